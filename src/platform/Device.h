@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// The device the game runs on: language, region, identity, storage, the browser, quitting,
+// and notifications of going to the background and coming back. The desktop backend, the
+// headless backend and tests each provide one.
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // The system language as an English name ("English", "Polish", "German"), "" if unknown.
+    virtual std::string SystemLanguage() const = 0;
+    // The two-letter country of the preferred locale, exactly as the system gives it; none if
+    // the locale names no country.
+    virtual std::optional<std::string> Region() const = 0;
+    // The application identifier (the package name a store would know the game by).
+    virtual std::string ApplicationId() const = 0;
+    // The folder where the game may keep files across runs. Exists once asked for.
+    virtual std::string PersistentDataPath() const = 0;
+    // Opens a web address in the browser; false if it could not be handed over.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    // Ends the application at the end of the current frame.
+    virtual void Quit() = 0;
+    virtual bool QuitRequested() const = 0;
+
+    // Called with true when the application goes to the background, false when it returns.
+    using PauseListener = std::function<void(bool paused)>;
+    int AddPauseListener(PauseListener listener);
+    void RemovePauseListener(int id);
+    void NotifyPause(bool paused);
+
+    static Device* Current();
+    static void SetCurrent(Device* device);
+
+private:
+    std::vector<std::pair<int, PauseListener>> pauseListeners;
+    int nextListenerId = 1;
+};
+
+// A device with fixed answers, for tests and scripted runs; records what it was asked to do.
+class FakeDevice : public Device {
+public:
+    std::string language = "English";
+    std::optional<std::string> region;
+    std::string applicationId = "com.twinsay.game";
+    std::string dataPath;
+    std::vector<std::string> openedUrls;
+    bool quitRequested = false;
+
+    std::string SystemLanguage() const override { return language; }
+    std::optional<std::string> Region() const override { return region; }
+    std::string ApplicationId() const override { return applicationId; }
+    std::string PersistentDataPath() const override { return dataPath; }
+    bool OpenUrl(const std::string& url) override {
+        openedUrls.push_back(url);
+        return true;
+    }
+    void Quit() override { quitRequested = true; }
+    bool QuitRequested() const override { return quitRequested; }
+};
+
+} // namespace tw
