@@ -26,7 +26,8 @@ void DecryptBlocks(const void* ctx, std::size_t length, std::uint8_t* dst, const
 // Sets up the key schedule and copies the password as the IV. nettle's return value only flags
 // the DES weak keys; their schedule is still set, and the data must stay readable with any
 // 8 bytes, so it is ignored.
-void SetUp(des_ctx& ctx, std::array<std::uint8_t, DES_BLOCK_SIZE>& iv, std::span<const std::uint8_t> password) {
+void SetUp(des_ctx& ctx, std::array<std::uint8_t, DES_BLOCK_SIZE>& iv,
+           std::span<const std::uint8_t> password) {
     (void)des_set_key(&ctx, password.data());
     std::copy_n(password.begin(), DES_BLOCK_SIZE, iv.begin());
 }
@@ -35,7 +36,9 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -67,7 +70,7 @@ bool IsValidUtf8(std::string_view text) {
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) return false; // overlong
-        if (cp >= 0xD800 && cp <= 0xDFFF) return false;                                  // surrogate
+        if (cp >= 0xD800 && cp <= 0xDFFF) return false;                                 // surrogate
         if (cp > 0x10FFFF) return false;
         i += length;
     }

@@ -38,7 +38,7 @@ public:
     // The message, or nullopt when the password is not 8 bytes, the length is not a positive
     // multiple of 8, or the padding is not exactly PKCS#7.
     static std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> encrypted,
-                                                             std::span<const std::uint8_t> password);
+                                                            std::span<const std::uint8_t> password);
 
     // Base64 (standard alphabet, "=" padding, one line) of the encrypted bytes of `message`.
     // The message's bytes are encrypted as they are; callers pass UTF-8. Empty when `key` is not
@@ -46,8 +46,8 @@ public:
     static std::string EncryptToBase64(std::string_view message, std::string_view key);
 
     // The decrypted text. White space inside the Base64 text is ignored. nullopt for an invalid
-    // key, invalid Base64, a bad DES length or padding, or a result that is not valid UTF-8 (strictly: no overlong
-    // forms, no surrogates, nothing above U+10FFFF).
+    // key, invalid Base64, a bad DES length or padding, or a result that is not valid UTF-8 (strictly: no
+    // overlong forms, no surrogates, nothing above U+10FFFF).
     static std::optional<std::string> DecryptFromBase64(std::string_view base64, std::string_view key);
 };
 

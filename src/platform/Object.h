@@ -21,7 +21,12 @@ class HandleTable {
 public:
     static Handle Acquire(Object* target);
     static void Release(Handle handle);
-    static Object* Resolve(Handle handle);
+    // Inline: tweens and routines resolve their owners on every step.
+    static Object* Resolve(Handle handle) {
+        if (handle.index >= slots.size()) return nullptr;
+        const Slot& slot = slots[handle.index];
+        return slot.generation == handle.generation ? slot.target : nullptr;
+    }
     static std::size_t LiveCount();
 
 private:
@@ -29,8 +34,10 @@ private:
         Object* target = nullptr;
         std::uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
-    static std::vector<std::uint32_t>& FreeSlots();
+    // Slot 0 is never handed out (its generation never matches a live handle's), so a
+    // default Handle never resolves.
+    static inline std::vector<Slot> slots = std::vector<Slot>(1, Slot{nullptr, 0});
+    static inline std::vector<std::uint32_t> freeSlots;
 };
 
 // Base of everything a Ref can point to: scene objects and components.

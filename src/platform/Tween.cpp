@@ -1,11 +1,17 @@
 #include "platform/Tween.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
 
 namespace tw {
+
+// out[i] = 2^(-10 t[i]): the exponential term of easeOutExpo, for a whole frame at once.
+void TweenStore::ExpoTerms(const float* t, float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = detail::Exp2NonPositive(-10.f * t[i]);
+}
 
 TweenId TweenStore::Add(Component* owner, float from, float to, float duration, double start,
                         std::uint64_t frame) {
@@ -16,19 +22,22 @@ TweenId TweenStore::Add(Component* owner, float from, float to, float duration, 
     } else {
         index = static_cast<std::uint32_t>(records.size());
         records.emplace_back();
+        extras.emplace_back();
     }
     Record& r = records[index];
-    const std::uint32_t generation = r.generation;
+    Extra& e = extras[index];
+    const std::uint32_t generation = e.generation;
     r = Record{};
-    r.generation = generation;
-    r.object = owner->Owner()->GetHandle();
+    e = Extra{};
+    e.generation = generation;
+    e.object = owner->Owner()->GetHandle();
     r.component = owner->GetHandle();
     r.target = owner;
     r.from = from;
     r.to = to;
     r.duration = duration;
     r.start = start;
-    r.startFrame = frame;
+    r.startFrame = static_cast<std::uint32_t>(frame);
     r.alive = true;
     order.push_back(index);
     return {index, generation};
@@ -37,24 +46,29 @@ TweenId TweenStore::Add(Component* owner, float from, float to, float duration, 
 TweenStore::Record* TweenStore::Get(TweenId id) {
     if (id.index >= records.size()) return nullptr;
     Record& r = records[id.index];
-    return r.alive && r.generation == id.generation ? &r : nullptr;
+    return r.alive && extras[id.index].generation == id.generation ? &r : nullptr;
 }
 
 void TweenStore::Cancel(TweenId id) {
-    if (Record* r = Get(id)) r->alive = false;
+    if (Record* r = Get(id)) {
+        r->alive = false;
+        anyEnded = true;
+    }
 }
 
 void TweenStore::CancelAll(const SceneObject* object) {
     if (!object) return;
     const Handle h = object->GetHandle();
     for (std::uint32_t index : order)
-        if (records[index].object == h) records[index].alive = false;
+        if (extras[index].object == h && records[index].alive) {
+            records[index].alive = false;
+            anyEnded = true;
+        }
 }
 
 bool TweenStore::IsRunning(TweenId id) const {
     if (id.index >= records.size()) return false;
-    const Record& r = records[id.index];
-    return r.alive && r.generation == id.generation;
+    return records[id.index].alive && extras[id.index].generation == id.generation;
 }
 
 std::size_t TweenStore::RunningCount() const {
@@ -65,6 +79,10 @@ std::size_t TweenStore::RunningCount() const {
 
 void TweenStore::Reserve(std::size_t n) {
     records.reserve(n);
+    extras.reserve(n);
+    exps.reserve(n);
+    phases.reserve(n);
+    values.reserve(n);
     freeSlots.reserve(n);
     order.reserve(n);
 }
@@ -72,49 +90,81 @@ void TweenStore::Reserve(std::size_t n) {
 void TweenStore::Step(Engine& engine, double now, std::uint64_t frame) {
     // Tweens started during this loop (by completions) are appended and wait for the next frame.
     const std::size_t count = order.size();
+    // First passes, pure arithmetic: where each tween stands. Keeping the callbacks out of
+    // these loops lets the processor overlap many tweens, and the exponential of easeOutExpo,
+    // the common curve, is computed for all of them in one branch-free (vectorisable) loop.
+    phases.resize(count);
+    values.resize(count);
+    exps.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
+        const Record& r = records[order[i]];
+        Phase phase = Phase::Idle;
+        float t = 0.f;
+        // Started in an earlier frame (compared on the low bits, safe across wrap-around).
+        if (r.alive && static_cast<std::int32_t>(static_cast<std::uint32_t>(frame) - r.startFrame) > 0) {
+            const double elapsed = now - (r.start + static_cast<double>(r.delay));
+            if (elapsed >= static_cast<double>(r.duration) - Engine::TIME_EPSILON) {
+                phase = Phase::Finishing;
+                t = 1.f;
+            } else if (elapsed >= -Engine::TIME_EPSILON) {
+                phase = Phase::Running;
+                t = std::clamp(static_cast<float>(elapsed) / r.duration, 0.f, 1.f);
+            }
+        }
+        phases[i] = phase;
+        values[i] = t;
+    }
+    ExpoTerms(values.data(), exps.data(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Record& r = records[order[i]];
+        const float t = values[i];
+        float eased;
+        if (phases[i] == Phase::Finishing) eased = 1.f;
+        else if (r.ease == Ease::OutExpo) eased = t > 0.f ? 1.f - exps[i] : 0.f;
+        else eased = Evaluate(r.ease, t);
+        values[i] = phases[i] == Phase::Finishing ? r.to : r.from + (r.to - r.from) * eased;
+    }
+    // Second pass: the calls. A callback may cancel tweens or start new ones (appended to the
+    // order and left for the next frame), so each record is checked again before its call.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (phases[i] == Phase::Idle) continue;
         const std::uint32_t index = order[i];
         Record* r = &records[index];
-        if (!r->alive || r->startFrame >= frame) continue;
-        auto* object = static_cast<SceneObject*>(HandleTable::Resolve(r->object));
+        if (!r->alive) continue;
+        // The component lives exactly as long as its object, so its handle answers for both.
         Component* target = HandleTable::Resolve(r->component) ? r->target : nullptr;
-        if (!object || !target || object->IsDestroying()) {
+        if (!target || target->Owner()->IsDestroying()) {
             r->alive = false; // its object is gone: end silently
+            anyEnded = true;
             continue;
         }
-        const double begin = r->start + r->delay;
-        const double elapsed = now - begin;
-        if (elapsed < -Engine::TIME_EPSILON) continue; // still waiting out its delay
-        const bool finishing = elapsed >= static_cast<double>(r->duration) - Engine::TIME_EPSILON;
-        float value;
-        if (finishing) {
-            value = r->to;
-        } else {
-            const float t = static_cast<float>(elapsed / static_cast<double>(r->duration));
-            value = r->from + (r->to - r->from) * Evaluate(r->ease, t);
-        }
         const UpdateMethod update = r->update;
-        const CompleteMethod complete = r->complete;
-        const std::uint32_t generation = r->generation;
-        if (update) (target->*update)(value);
-        if (!finishing) continue;
+        if (phases[i] == Phase::Running) {
+            if (update) (target->*update)(values[i]);
+            continue;
+        }
+        const CompleteMethod complete = extras[index].complete;
+        const double nominalEnd = r->start + static_cast<double>(r->delay) + static_cast<double>(r->duration);
+        if (update) (target->*update)(values[i]);
         r = &records[index]; // the update may have started tweens and moved the records
-        if (!r->alive || r->generation != generation) continue; // cancelled by its own update
+        if (!r->alive) continue; // cancelled by its own update
         r->alive = false;
-        const double nominalEnd = begin + static_cast<double>(r->duration);
+        anyEnded = true;
         if (complete && HandleTable::Resolve(r->component))
             engine.WithNominalTime(nominalEnd, [&] { (target->*complete)(); });
     }
     // Recycle the records of finished and cancelled tweens, keeping the start order.
+    if (!anyEnded) return;
+    anyEnded = false;
     std::size_t out = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint32_t index = order[i];
-        Record& r = records[index];
-        if (r.alive) {
+        if (records[index].alive) {
             order[out++] = index;
         } else {
-            ++r.generation;
-            if (r.generation == 0) r.generation = 1;
+            Extra& e = extras[index];
+            ++e.generation;
+            if (e.generation == 0) e.generation = 1;
             freeSlots.push_back(index);
         }
     }

@@ -27,25 +27,30 @@ public:
     using UpdateMethod = void (Component::*)(float);
     using CompleteMethod = void (Component::*)();
 
-    struct Record {
-        Handle object;    // the scene object the tween runs on
-        Handle component; // the component whose methods are called
-        Component* target = nullptr;
-        UpdateMethod update = nullptr;
-        CompleteMethod complete = nullptr;
-        double start = 0.0; // nominal start time
+    // One cache line per tween holds everything a running tween touches in a frame; what is
+    // needed only at its start, end or cancellation lives beside it in `extras`.
+    struct alignas(64) Record {
+        double start = 0.0;            // nominal start time
+        std::uint32_t startFrame = 0;  // low bits of the frame it was started in
         float delay = 0.f;
         float duration = 0.f;
         float from = 0.f;
         float to = 0.f;
         Ease ease = Ease::OutExpo;
-        std::uint64_t startFrame = 0;
-        std::uint32_t generation = 1;
         bool alive = false;
+        Handle component; // the component whose methods are called
+        Component* target = nullptr;
+        UpdateMethod update = nullptr;
+    };
+    struct Extra {
+        Handle object; // the scene object the tween runs on
+        CompleteMethod complete = nullptr;
+        std::uint32_t generation = 1;
     };
 
     TweenId Add(Component* owner, float from, float to, float duration, double start, std::uint64_t frame);
     Record* Get(TweenId id);
+    Extra* GetExtra(TweenId id) { return Get(id) ? &extras[id.index] : nullptr; }
     void Cancel(TweenId id);
     void CancelAll(const SceneObject* object);
     bool IsRunning(TweenId id) const;
@@ -60,9 +65,15 @@ public:
 
 private:
     std::vector<Record> records;
+    std::vector<Extra> extras;
     std::vector<std::uint32_t> freeSlots;
     std::vector<std::uint32_t> order; // running tweens in the order they were started
-    std::vector<std::uint32_t> finished;
+    enum class Phase : std::uint8_t { Idle, Running, Finishing };
+    std::vector<Phase> phases; // per entry of `order`, reused every frame
+    std::vector<float> values;
+    std::vector<float> exps;
+    static void ExpoTerms(const float* t, float* out, std::size_t n);
+    bool anyEnded = false; // something finished or was cancelled since the last compaction
 };
 
 template <class T> class TweenBuilder {
@@ -74,7 +85,7 @@ public:
         return *this;
     }
     TweenBuilder& OnComplete(void (T::*method)()) {
-        if (auto* r = store->Get(id)) r->complete = static_cast<TweenStore::CompleteMethod>(method);
+        if (auto* e = store->GetExtra(id)) e->complete = static_cast<TweenStore::CompleteMethod>(method);
         return *this;
     }
     TweenBuilder& SetEase(Ease ease) {

@@ -14,15 +14,17 @@ const std::string FRESH_RECORD =
 constexpr std::string_view KEY = "tw1ns4y!";
 
 // The expected texts were produced once with OpenSSL 3.0 on a Debian 12 machine:
-//   printf '%s' "$MESSAGE" | openssl enc -des-cbc -K "$HEXKEY" -iv "$HEXKEY" \
-//       -provider legacy -provider default -base64 -A
+//   printf '%s' "$MESSAGE" | openssl enc -des-cbc -K "$HEXKEY" -iv "$HEXKEY"
+//       -provider legacy -provider default -base64 -A      (one command line)
 // where HEXKEY is the key's 8 bytes in hex ("tw1ns4y!" is 7477316e73347921). An independent
 // implementation agreeing with ours pins down the mode, the padding and the key-as-IV rule.
 const std::string FRESH_RECORD_FILE_TEXT =
-    "A59iGy4We0Q+k3Bn2lTir7GO5R9arU+ukjeAO5meS7G0tURdJvmqmRROs6J1bu3tVDzYlywRLXi8IXr8QZZtV1jn7HTRrQg4uZ2FZJK37mlP"
-    "SRRTllMTJekUCN96ULgqvtsZXs6Mh2WoHrVeVDa9tbtjaqjNzqVgCSHbCqPzSmR7X5nqNjFY6Q==";
+    "A59iGy4We0Q+k3Bn2lTir7GO5R9arU+ukjeAO5meS7G0tURdJvmqmRROs6J1bu3tVDzYlywRLXi8IXr8QZZtV1jn7HTR"
+    "rQg4uZ2FZJK37mlPSRRTllMTJekUCN96ULgqvtsZXs6Mh2WoHrVeVDa9tbtjaqjNzqVgCSHbCqPzSmR7X5nqNjFY6Q==";
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(DESTest, FreshRecordGivesTheKnownFileText) {
     const std::string text = DES::EncryptToBase64(FRESH_RECORD, KEY);
@@ -48,8 +50,9 @@ TEST(DESTest, MatchesOpenSslOnMoreMessagesAndKeys) {
          R"({"vibration":false,"sound":false,"RODOAccepted":true,"bumpButtonInMainMenu":false,)"
          R"("completedGamesNumber":-2147483648,"howToPlayWatched":true})",
          "12345678",
-         "/y9bLHPpwkMz5bc/6t3ktZ13fglLaUgWgSJif6Yt5XddyCQ8FHksfs+Z6nwUEaiFeXr8LhP+BRhQKCgVv//dJCIEoe4l80vlfqlJcQZzn"
-         "5Nxt+rjVOQOqrYMK91oufJE/NQAJYbxqoSY/GU5SsACLKPHKuzL+bib6IPgazCNYkPli815TwKGC7orQCnMZ0Ef"},
+         "/y9bLHPpwkMz5bc/6t3ktZ13fglLaUgWgSJif6Yt5XddyCQ8FHksfs+Z6nwUEaiFeXr8LhP+BRhQKCgVv//dJCIEoe4l"
+         "80vlfqlJcQZzn5Nxt+rjVOQOqrYMK91oufJE/NQAJYbxqoSY/GU5SsACLKPHKuzL+bib6IPgazCNYkPli815TwKGC7or"
+         "QCnMZ0Ef"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,7 +66,8 @@ TEST(DESTest, PaddingAlwaysAddsOneToEightBytesAndRoundTrips) {
     for (std::size_t n = 0; n <= 33; ++n) {
         SCOPED_TRACE(n);
         std::vector<std::uint8_t> message(n);
-        for (std::size_t i = 0; i < n; ++i) message[i] = static_cast<std::uint8_t>(i * 37 + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            message[i] = static_cast<std::uint8_t>(i * 37 + 1);
         const std::vector<std::uint8_t> encrypted = DES::Encrypt(message, password);
         EXPECT_EQ(encrypted.size(), (n / 8 + 1) * 8);
         EXPECT_EQ(DES::Decrypt(encrypted, password), message);
@@ -100,10 +104,10 @@ TEST(DESTest, PaddingIsCheckedStrictly) {
         {std::string("abcdefg\x01", 8), "abcdefg"},
         {std::string("abcdef\x02\x02", 8), "abcdef"},
         {std::string(8, '\x08'), ""},
-        {std::string("abcdefg\x00", 8), std::nullopt},     // zero is not a padding length
-        {std::string("abcdefg\x09", 8), std::nullopt},     // longer than a block
+        {std::string("abcdefg\x00", 8), std::nullopt}, // zero is not a padding length
+        {std::string("abcdefg\x09", 8), std::nullopt}, // longer than a block
         {std::string("abcdefg\xff", 8), std::nullopt},
-        {std::string("abcdef\x01\x02", 8), std::nullopt},  // padding bytes disagree
+        {std::string("abcdef\x01\x02", 8), std::nullopt}, // padding bytes disagree
         {std::string("abcde\x02\x03\x03", 8), std::nullopt},
         {std::string("\x07\x08\x08\x08\x08\x08\x08\x08", 8), std::nullopt},
     };
@@ -111,7 +115,9 @@ TEST(DESTest, PaddingIsCheckedStrictly) {
         SCOPED_TRACE(testing::PrintToString(c.block));
         const auto decrypted = DES::Decrypt(CiphertextOfRawBlock(c.block), Bytes(KEY));
         ASSERT_EQ(decrypted.has_value(), c.expected.has_value());
-        if (decrypted) EXPECT_EQ(std::string(decrypted->begin(), decrypted->end()), *c.expected);
+        if (decrypted) {
+            EXPECT_EQ(std::string(decrypted->begin(), decrypted->end()), *c.expected);
+        }
     }
 }
 
@@ -134,12 +140,12 @@ TEST(DESTest, BadInputsAreRefused) {
         {"non-zero bits after the last byte", "QR==", "tw1ns4y!"},
         {"7 bytes", "QUJDREVGRw==", "tw1ns4y!"},
         {"9 bytes", "QUJDREVGR0hJ", "tw1ns4y!"},
-        {"last block cut off", FRESH_RECORD_FILE_TEXT.substr(0, 172), "tw1ns4y!"},
+        {"cut to 129 bytes", FRESH_RECORD_FILE_TEXT.substr(0, 172), "tw1ns4y!"},
         {"key too short", FRESH_RECORD_FILE_TEXT, "tw1ns4y"},
         {"key too long", FRESH_RECORD_FILE_TEXT, "tw1ns4y!!"},
         {"key not ASCII", FRESH_RECORD_FILE_TEXT, "tw1ns4\xc3\xbf"},
         {"other key", FRESH_RECORD_FILE_TEXT, "12345678"},
-        {"key differing in one bit of the first byte", FRESH_RECORD_FILE_TEXT, "uw1ns4y!"},
+        {"key differing in one key bit", FRESH_RECORD_FILE_TEXT, "vw1ns4y!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +160,8 @@ TEST(DESTest, KeyOfWrongSizeGivesEmptyOrAbsentResults) {
         EXPECT_EQ(DES::EncryptToBase64("abc", key), "") << key;
     }
     EXPECT_EQ(DES::EncryptToBase64("abc", "tw1ns4\xc3\xbf"), "");
-    static_assert(DES::IsValidKey("tw1ns4y!") && !DES::IsValidKey("tw1ns4y") && !DES::IsValidKey("tw1ns\xc3\xbfy"));
+    static_assert(DES::IsValidKey("tw1ns4y!") && !DES::IsValidKey("tw1ns4y") &&
+                  !DES::IsValidKey("tw1ns\xc3\xbfy"));
 }
 
 // DES ignores the lowest bit of every key byte, so "tw1ns4y " (0x20) is the same DES key as
@@ -175,20 +182,20 @@ TEST(DESTest, DecryptedTextMustBeUtf8) {
     const std::vector<Case> cases = {
         {"Zażółć gęślą jaźń", true},
         {std::string("a\0b", 3), true},
-        {"\xef\xbf\xbf", true},          // U+FFFF
-        {"\xf4\x8f\xbf\xbf", true},      // U+10FFFF
-        {"\xe3\x80\x80", true},          // U+3000
-        {"\x80", false},                 // lone continuation byte
-        {"\xc3", false},                 // cut short
+        {"\xef\xbf\xbf", true},     // U+FFFF
+        {"\xf4\x8f\xbf\xbf", true}, // U+10FFFF
+        {"\xe3\x80\x80", true},     // U+3000
+        {"\x80", false},            // lone continuation byte
+        {"\xc3", false},            // cut short
         {"\xe2\x82", false},
-        {"\xc3\x28", false},             // lead byte without continuation
-        {"\xc0\xaf", false},             // overlong '/'
+        {"\xc3\x28", false}, // lead byte without continuation
+        {"\xc0\xaf", false}, // overlong '/'
         {"\xc1\xbf", false},
         {"\xe0\x80\xaf", false},
         {"\xf0\x80\x80\xaf", false},
-        {"\xed\xa0\x80", false},         // surrogate U+D800
-        {"\xed\xbf\xbf", false},         // surrogate U+DFFF
-        {"\xf4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xed\xa0\x80", false},     // surrogate U+D800
+        {"\xed\xbf\xbf", false},     // surrogate U+DFFF
+        {"\xf4\x90\x80\x80", false}, // above U+10FFFF
         {"\xf5\x80\x80\x80", false},
         {"\xff", false},
         {"ok\xfe", false},
@@ -196,10 +203,8 @@ TEST(DESTest, DecryptedTextMustBeUtf8) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         const std::string base64 = DES::EncryptToBase64(c.text, KEY);
-        if (c.valid)
-            EXPECT_EQ(DES::DecryptFromBase64(base64, KEY), c.text);
-        else
-            EXPECT_EQ(DES::DecryptFromBase64(base64, KEY), std::nullopt);
+        const std::optional<std::string> expected = c.valid ? std::optional(c.text) : std::nullopt;
+        EXPECT_EQ(DES::DecryptFromBase64(base64, KEY), expected);
     }
 }
 
