@@ -49,7 +49,10 @@ void Engine::Destroy(SceneObject* object) {
     if (!object || object->destroying) return;
     std::vector<SceneObject*> subtree;
     CollectSubtree(object, subtree);
-    for (SceneObject* o : subtree) o->destroying = true;
+    for (SceneObject* o : subtree) {
+        o->destroying = true;
+        tweens.CancelAll(o); // a marked object's tweens end now, silently
+    }
     destroyQueue.emplace_back(object);
 }
 

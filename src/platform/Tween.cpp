@@ -22,17 +22,20 @@ TweenId TweenStore::Add(Component* owner, float from, float to, float duration, 
     } else {
         index = static_cast<std::uint32_t>(records.size());
         records.emplace_back();
+        calls.emplace_back();
         extras.emplace_back();
     }
     Record& r = records[index];
+    Call& c = calls[index];
+    c = Call{};
     Extra& e = extras[index];
     const std::uint32_t generation = e.generation;
     r = Record{};
     e = Extra{};
     e.generation = generation;
     e.object = owner->Owner()->GetHandle();
-    r.component = owner->GetHandle();
-    r.target = owner;
+    c.component = owner->GetHandle();
+    c.target = owner;
     r.from = from;
     r.to = to;
     r.duration = duration;
@@ -79,6 +82,7 @@ std::size_t TweenStore::RunningCount() const {
 
 void TweenStore::Reserve(std::size_t n) {
     records.reserve(n);
+    calls.reserve(n);
     extras.reserve(n);
     exps.reserve(n);
     phases.reserve(n);
@@ -115,15 +119,6 @@ void TweenStore::Step(Engine& engine, double now, std::uint64_t frame) {
         values[i] = t;
     }
     ExpoTerms(values.data(), exps.data(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Record& r = records[order[i]];
-        const float t = values[i];
-        float eased;
-        if (phases[i] == Phase::Finishing) eased = 1.f;
-        else if (r.ease == Ease::OutExpo) eased = t > 0.f ? 1.f - exps[i] : 0.f;
-        else eased = Evaluate(r.ease, t);
-        values[i] = phases[i] == Phase::Finishing ? r.to : r.from + (r.to - r.from) * eased;
-    }
     // Second pass: the calls. A callback may cancel tweens or start new ones (appended to the
     // order and left for the next frame), so each record is checked again before its call.
     for (std::size_t i = 0; i < count; ++i) {
@@ -131,26 +126,31 @@ void TweenStore::Step(Engine& engine, double now, std::uint64_t frame) {
         const std::uint32_t index = order[i];
         Record* r = &records[index];
         if (!r->alive) continue;
-        // The component lives exactly as long as its object, so its handle answers for both.
-        Component* target = HandleTable::Resolve(r->component) ? r->target : nullptr;
-        if (!target || target->Owner()->IsDestroying()) {
+        // The component lives exactly as long as its object, so its handle answers for both;
+        // an object marked for destruction has had its tweens cancelled already.
+        const Call& call = calls[index];
+        Component* target = HandleTable::Resolve(call.component) ? call.target : nullptr;
+        if (!target) {
             r->alive = false; // its object is gone: end silently
             anyEnded = true;
             continue;
         }
-        const UpdateMethod update = r->update;
+        const UpdateMethod update = call.update;
         if (phases[i] == Phase::Running) {
-            if (update) (target->*update)(values[i]);
+            const float t = values[i];
+            const float eased = r->ease == Ease::OutExpo ? (t > 0.f ? 1.f - exps[i] : 0.f) : Evaluate(r->ease, t);
+            if (update) (target->*update)(r->from + (r->to - r->from) * eased);
             continue;
         }
         const CompleteMethod complete = extras[index].complete;
         const double nominalEnd = r->start + static_cast<double>(r->delay) + static_cast<double>(r->duration);
-        if (update) (target->*update)(values[i]);
+        if (update) (target->*update)(r->to);
+        const Handle component = call.component;
         r = &records[index]; // the update may have started tweens and moved the records
         if (!r->alive) continue; // cancelled by its own update
         r->alive = false;
         anyEnded = true;
-        if (complete && HandleTable::Resolve(r->component))
+        if (complete && HandleTable::Resolve(component))
             engine.WithNominalTime(nominalEnd, [&] { (target->*complete)(); });
     }
     // Recycle the records of finished and cancelled tweens, keeping the start order.

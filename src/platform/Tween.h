@@ -27,17 +27,20 @@ public:
     using UpdateMethod = void (Component::*)(float);
     using CompleteMethod = void (Component::*)();
 
-    // One cache line per tween holds everything a running tween touches in a frame; what is
-    // needed only at its start, end or cancellation lives beside it in `extras`.
-    struct alignas(64) Record {
-        double start = 0.0;            // nominal start time
-        std::uint32_t startFrame = 0;  // low bits of the frame it was started in
+    // A running tween is read in two passes: the arithmetic pass reads its timing (Record,
+    // half a cache line), the call pass what to call (Call). What is needed only at its
+    // start, end or cancellation lives apart in Extra. All three are indexed by slot.
+    struct alignas(32) Record {
+        double start = 0.0;           // nominal start time
+        std::uint32_t startFrame = 0; // low bits of the frame it was started in
         float delay = 0.f;
         float duration = 0.f;
         float from = 0.f;
         float to = 0.f;
         Ease ease = Ease::OutExpo;
         bool alive = false;
+    };
+    struct Call {
         Handle component; // the component whose methods are called
         Component* target = nullptr;
         UpdateMethod update = nullptr;
@@ -51,6 +54,7 @@ public:
     TweenId Add(Component* owner, float from, float to, float duration, double start, std::uint64_t frame);
     Record* Get(TweenId id);
     Extra* GetExtra(TweenId id) { return Get(id) ? &extras[id.index] : nullptr; }
+    Call* GetCall(TweenId id) { return Get(id) ? &calls[id.index] : nullptr; }
     void Cancel(TweenId id);
     void CancelAll(const SceneObject* object);
     bool IsRunning(TweenId id) const;
@@ -65,6 +69,7 @@ public:
 
 private:
     std::vector<Record> records;
+    std::vector<Call> calls;
     std::vector<Extra> extras;
     std::vector<std::uint32_t> freeSlots;
     std::vector<std::uint32_t> order; // running tweens in the order they were started
@@ -81,7 +86,7 @@ public:
     TweenBuilder(TweenStore& store, TweenId id) : store(&store), id(id) {}
 
     TweenBuilder& OnUpdate(void (T::*method)(float)) {
-        if (auto* r = store->Get(id)) r->update = static_cast<TweenStore::UpdateMethod>(method);
+        if (auto* c = store->GetCall(id)) c->update = static_cast<TweenStore::UpdateMethod>(method);
         return *this;
     }
     TweenBuilder& OnComplete(void (T::*method)()) {
