@@ -1,0 +1,7 @@
+#include "platform/MeshModifier.h"
+
+namespace tw {
+
+MeshModifier::~MeshModifier() = default;
+
+} // namespace tw

@@ -1,0 +1,7 @@
+#include "platform/RectMask.h"
+
+namespace tw {
+
+RectMask::~RectMask() = default;
+
+} // namespace tw
