@@ -1,0 +1,127 @@
+#include "core/UserPreferences.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/Device.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+
+namespace tw {
+
+// The record in scene dumps and templates: its JSON object.
+template <> struct FieldCodec<PlayerData> {
+    static constexpr FieldKind kind = FieldKind::Custom;
+    static std::string Name() { return "PlayerData"; }
+    static bool Read(const Json& j, PlayerData& v, std::string& e) {
+        auto record = PlayerData::FromJson(j.dump());
+        if (!record) {
+            e = "not a player data record: " + detail::Describe(j);
+            return false;
+        }
+        v = *record;
+        return true;
+    }
+    static Json Write(const PlayerData& v) { return Json::parse(v.ToJson()); }
+};
+
+void UserPreferences::BindMethods() {
+    Registry::Class<UserPreferences>("UserPreferences")
+        .Field("playerData", &UserPreferences::playerData)
+        .Handler("Save", &UserPreferences::Save);
+}
+
+void UserPreferences::Load() {
+    const Device* device = Device::Current();
+    const std::string folder = device ? device->PersistentDataPath() : std::string();
+    path.clear();
+    if (folder.empty()) {
+        // Never fall back to the file system's root: keep the record in memory only.
+        Log::Error("[Save System] No persistent data folder; the user preferences are kept in memory only");
+    } else {
+        path = folder + userPreferencesFile;
+        files::RemoveStaleTemporary(path);
+    }
+
+    std::optional<PlayerData> stored;
+    if (!path.empty() && files::Exists(path)) {
+        stored = ReadFile();
+    } else {
+        Log::Info("[Save System] Local User Preferences doesn't exists");
+    }
+    playerData = stored.value_or(PlayerData{});
+    InitializePlayerData();
+}
+
+bool UserPreferences::Save() {
+    Log::Info("Saving User Preferences");
+    return SaveLocal(GetEncryptedPlayerData());
+}
+
+void UserPreferences::InitializePlayerData() {
+    // Players who finished a round before the how-to-play flag existed have seen enough.
+    if (!playerData.howToPlayWatched && playerData.completedGamesNumber > 0)
+        playerData.howToPlayWatched = true;
+    Save();
+}
+
+std::string UserPreferences::GetEncryptedPlayerData() const {
+    return DES::EncryptToBase64(playerData.ToJson(), DESKey);
+}
+
+bool UserPreferences::SaveLocal(const std::string& data) {
+    if (path.empty()) {
+        Log::Error("[Save System] User Preferences not saved: no persistent data folder");
+        return false;
+    }
+    const files::WriteResult result = files::WriteWholeAtomic(path, data);
+    if (!result.ok) {
+        Log::Error("[Save System] User Preferences not saved: " + result.error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<PlayerData> UserPreferences::ReadFile() {
+    const std::optional<std::string> text = files::ReadWhole(path);
+    if (!text) {
+        MoveAside("it cannot be read");
+        return std::nullopt;
+    }
+    const std::optional<std::string> json = DES::DecryptFromBase64(*text, DESKey);
+    if (!json) {
+        MoveAside("it does not decrypt");
+        return std::nullopt;
+    }
+    std::optional<PlayerData> record = PlayerData::FromJson(*json);
+    if (!record) {
+        MoveAside("it does not hold a player data record");
+        return std::nullopt;
+    }
+    return record;
+}
+
+void UserPreferences::MoveAside(std::string_view reason) {
+    std::string message = "[Save System] Local User Preferences unreadable (";
+    message += reason;
+    message += "); starting with fresh preferences";
+    for (int n = 1; n <= MAX_UNREADABLE_COPIES; ++n) {
+        std::filesystem::path aside = path;
+        aside += ".unreadable-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found)
+            continue;
+        if (ActiveFileOps().rename(path.c_str(), aside.c_str()) == 0) {
+            Log::Error(message + "; the file was kept as " + aside.filename().string());
+        } else {
+            const int error = errno;
+            Log::Error(message + "; moving the file aside to " + aside.filename().string() +
+                       " failed: " + std::generic_category().message(error));
+        }
+        return;
+    }
+    Log::Error(message + "; the file could not be kept (too many unreadable copies)");
+}
+
+} // namespace tw

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/DES.h"
+#include "core/PlayerData.h"
+#include "core/Singleton.h"
+
+#ifndef TWINSAY_PLAYER_DATA_KEY
+#error "TWINSAY_PLAYER_DATA_KEY (8 ASCII characters) must be defined by the build"
+#endif
+
+namespace tw {
+
+// The player data store: holds the one PlayerData record, reads it from the data folder when
+// created and writes it back at once (which creates the file on the first start), and writes
+// the whole record whenever a caller asks. Callers change playerData in place and call Save()
+// straight away.
+//
+// The file, data folder + "/userPreferences.dat", is the Base64 text of the DES-encrypted
+// compact JSON of the record. A file that exists but cannot be read back is moved aside to
+// "userPreferences.dat.unreadable-<n>" beside it, and the game goes on with a fresh record.
+// Saving goes through a temporary file and a rename, so the file is always either the old or
+// the new record; a failed save is logged and the record in memory keeps its values.
+class UserPreferences : public Singleton<UserPreferences> {
+public:
+    // The key of the player data file, a build setting. Never logged.
+    static constexpr std::string_view DESKey = TWINSAY_PLAYER_DATA_KEY;
+    static_assert(DES::IsValidKey(DESKey), "TWINSAY_PLAYER_DATA_KEY must be exactly 8 ASCII characters");
+
+    // Unreadable files kept beside the data file are numbered from 1 up to this.
+    static constexpr int MAX_UNREADABLE_COPIES = 1000;
+
+    PlayerData playerData;
+
+    // Reads the record from the file (or starts a fresh one), then saves it.
+    void Load();
+    // Writes the whole record to the file. False (and logged) when the write failed.
+    bool Save();
+
+    // The data file's full path; empty when the device gives no data folder.
+    const std::filesystem::path& FilePath() const { return path; }
+
+    static void BindMethods();
+
+protected:
+    void Awake() override { Load(); }
+    // Writes `data` as the whole content of the file.
+    virtual bool SaveLocal(const std::string& data);
+
+private:
+    const std::string userPreferencesFile = "/userPreferences.dat";
+    std::filesystem::path path;
+
+    void InitializePlayerData();
+    std::string GetEncryptedPlayerData() const;
+    // The record in the existing file, or nullopt (logged, file moved aside) when it cannot be
+    // read back.
+    std::optional<PlayerData> ReadFile();
+    void MoveAside(std::string_view reason);
+};
+
+} // namespace tw

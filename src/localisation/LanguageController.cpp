@@ -1,0 +1,130 @@
+#include "localisation/LanguageController.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "localisation/GameLanguage.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+
+namespace tw {
+
+namespace {
+
+// Replaces every occurrence of `from` (not empty) in `text`.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+void LanguageController::BindMethods() {
+    Registry::Class<LanguageController>("LanguageController");
+}
+
+void LanguageController::Awake() {
+    InitializeGameLanguage();
+    InitializeGameLanguageData();
+}
+
+void LanguageController::InitializeGameLanguage() {
+    gameLanguage = GameLanguage::GetSystemLanguageForDevice();
+    gameLanguageString = std::string(ToString(gameLanguage));
+    Log::Info("Język w którym wyświetlamy teksty: " + gameLanguageString);
+}
+
+void LanguageController::InitializeGameLanguageData() {
+    if (languageFile) {
+        languageFile->Close();
+        languageFile.reset();
+    }
+    std::string path(LANGUAGE_DIRECTIORY);
+    path += LANGUAGE_FILE_PREFIX;
+    path += gameLanguageString;
+    // A missing table is no error: every lookup then gives the empty text.
+    const std::optional<std::string> text = Resources::LoadText(path);
+    languageFile = std::make_unique<IniReader>();
+    languageFile->Open(text ? *text : std::string_view{});
+}
+
+void LanguageController::ForceLanguage(SystemLanguage lang) {
+    if (std::find(GameLanguage::availableLanguages.begin(), GameLanguage::availableLanguages.end(), lang) ==
+        GameLanguage::availableLanguages.end()) {
+        Log::Warning("GRA NIE WSPIERA TEGO JEZYKA");
+        return;
+    }
+    gameLanguage = lang;
+    gameLanguageString = std::string(ToString(lang));
+    Log::Info("Język w którym wyświetlamy teksty: " + gameLanguageString);
+    InitializeGameLanguageData();
+}
+
+std::string LanguageController::Read(std::string_view sectionName) const {
+    return languageFile ? languageFile->ReadValue(sectionName, LANGUAGE_KEY, "") : std::string();
+}
+
+std::string LanguageController::GetString(std::string_view sectionName) const {
+    try {
+        return Read(sectionName);
+    } catch (const std::exception&) {
+        Log::Error("Error occurred while geting localized string");
+        return {};
+    }
+}
+
+std::string LanguageController::GetStringWithNewLines(std::string_view sectionName) const {
+    try {
+        std::string text = GetString(sectionName);
+        ReplaceAll(text, "#", "\n");
+        return text;
+    } catch (const std::exception&) {
+        Log::Error("Error occurred while geting localized string with new line characters");
+        return {};
+    }
+}
+
+std::string LanguageController::GetStringWithSpaces(std::string_view sectionName) const {
+    try {
+        std::string text = GetString(sectionName);
+        ReplaceAll(text, "^", " ");
+        return text;
+    } catch (const std::exception&) {
+        Log::Error("Error occurred while geting localized string with space characters");
+        return {};
+    }
+}
+
+std::string LanguageController::GetStringWithNewLinesAndSpaces(std::string_view sectionName) const {
+    try {
+        std::string text = GetString(sectionName);
+        ReplaceAll(text, "#", "\n");
+        ReplaceAll(text, "^", " ");
+        return text;
+    } catch (const std::exception&) {
+        Log::Error("Error occurred while geting localized string with new line and space characters");
+        return {};
+    }
+}
+
+std::string LanguageController::GetRichString(std::string_view sectionName) const {
+    std::string text = GetString(sectionName);
+    ReplaceAll(text, "<br>", "\n");
+    return text;
+}
+
+std::string LanguageController::GetStringFormat(
+    std::string_view sectionName, const fmt::dynamic_format_arg_store<fmt::format_context>& variables) const {
+    const std::string pattern = GetStringWithNewLinesAndSpaces(sectionName);
+    return fmt::vformat(pattern, variables);
+}
+
+void LanguageController::TestValueForEmptyString(std::string_view valueToTest,
+                                                 std::string_view sectionName) const {
+    if (valueToTest.empty() || valueToTest == " ")
+        Log::Warning("MISSING LANG: sectionName=" + std::string(sectionName) + " -> " +
+                     std::string(valueToTest));
+}
+
+} // namespace tw
