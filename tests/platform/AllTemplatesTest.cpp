@@ -4,7 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PlatformRegistration.h"
+#include "app/GameScene.h"
 #include "platform/Resources.h"
 #include "platform/Template.h"
 
@@ -14,9 +14,9 @@ namespace {
 
 // Every template the game ships must load: each class, setting, path, reference, easing and
 // binding in it resolves. Check builds each one without entering the scene, so no game code
-// runs. Register every module's components here as the modules come in.
+// runs. The game's own registration brings in every class a template may name.
 TEST(AllTemplates, EveryShippedTemplateResolves) {
-    RegisterPlatformComponents();
+    app::RegisterGameComponents();
     Resources::SetRoot(TWINSAY_SOURCE_ASSETS);
     Engine engine;
     CapturingLogSink log;

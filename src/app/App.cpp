@@ -1,0 +1,289 @@
+#include "app/App.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "core/Globals.h"
+#include "core/ScreenshotTaker.h"
+#include "platform/Engine.h"
+#include "platform/EventSystem.h"
+#include "platform/FontMetrics.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/PlatformRegistration.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/UISystem.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlDevice.h"
+#include "platform/sdl/SdlWindowBackend.h"
+
+namespace tw::app {
+
+namespace {
+
+constexpr double EPSILON = 1e-9;
+
+Key KeyFromBackendName(const std::string& name) {
+    if (name == "AC Back") return Key::Back; // the phone's back button
+    if (name == "Keypad Enter") return Key::Return;
+    return ParseKey(name);
+}
+
+} // namespace
+
+App::App(CommandLineOptions o, GameHooks h) : options(std::move(o)), hooks(std::move(h)) {
+    settings.developerTools = options.dev;
+    settings.headless = options.headless;
+}
+
+App::~App() {
+    Stop();
+}
+
+std::string App::AssetsRoot() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* env = std::getenv("TWINSAY_ASSETS"); env && *env && fs::is_directory(env, ec)) return env;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& candidate :
+             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+            if (fs::is_directory(candidate / "fonts", ec)) return candidate.string();
+    }
+#ifdef TWINSAY_SOURCE_ASSETS
+    return TWINSAY_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+Vec2 App::ScreenSize() const {
+    return backend ? backend->ScreenSize() : Vec2{};
+}
+
+bool App::Start(std::string& error) {
+    const std::string assets = AssetsRoot();
+    Resources::SetRoot(assets);
+    const std::string fonts = assets + "/fonts";
+
+    SdlDevice::Options deviceOptions;
+    deviceOptions.dataDir = options.dataDir;
+    deviceOptions.language = options.language;
+    deviceOptions.region = options.region;
+    deviceOptions.openBrowser = !options.headless;
+    device = std::make_unique<SdlDevice>(deviceOptions);
+
+    if (options.headless) {
+        auto h = std::make_unique<HeadlessBackend>();
+        HeadlessBackend::Options ho;
+        ho.width = options.width.value_or(HeadlessBackend::DEFAULT_WIDTH);
+        ho.height = options.height.value_or(HeadlessBackend::DEFAULT_HEIGHT);
+        ho.fontsFolder = fonts;
+        if (!h->Open(ho, error)) return false;
+        headless = h.get();
+        backend = std::move(h);
+    } else {
+        auto w = std::make_unique<SdlWindowBackend>();
+        SdlWindowBackend::Options wo;
+        if (options.width) wo.width = *options.width;
+        if (options.height) wo.height = *options.height;
+        wo.fontsFolder = fonts;
+        if (!w->Open(wo, error)) return false;
+        w->SetDevice(device.get());
+        window = w.get();
+        backend = std::move(w);
+    }
+    SetActiveFontMetrics(&backend->Fonts());
+    Device::SetCurrent(device.get());
+
+    if (options.seed) {
+        Random::Seed(*options.seed);
+        Globals::seedOverride = options.seed;
+    }
+    ScreenshotTaker::captureScreen = [this](const std::string& path) {
+        std::string why;
+        if (SaveScreenshot(path, why))
+            Log::Info("[Screenshot] Saved " + path);
+        else
+            Log::Error("[Screenshot] " + why);
+    };
+
+    engine = std::make_unique<Engine>();
+    input = std::make_unique<Input>();
+    Input::SetCurrent(input.get());
+    ui = std::make_unique<UISystem>(*engine, backend->ScreenSize());
+    events = std::make_unique<EventSystem>(*engine, *input, ui.get());
+    engine->SetLatePhase([this] { LatePhase(); });
+    started = true;
+
+    RegisterPlatformComponents();
+    if (hooks.registerComponents) hooks.registerComponents();
+    engine->RegisterScene(SCENE_NAME, [this](Engine& e) {
+        if (hooks.buildScene) hooks.buildScene(e, settings);
+    });
+    engine->LoadSceneNow(SCENE_NAME);
+    return true;
+}
+
+void App::Stop() {
+    if (!started) return;
+    started = false;
+    // The event system and the phase hooks go before the engine; the engine's objects are
+    // destroyed (OnDestroy runs) while the device, input and fonts still exist.
+    events.reset();
+    engine->SetLatePhase(nullptr);
+    engine.reset();
+    ui.reset();
+    if (Input::Current() == input.get()) Input::SetCurrent(nullptr);
+    input.reset();
+    ScreenshotTaker::captureScreen = nullptr;
+    Globals::seedOverride.reset();
+    if (Device::Current() == device.get()) Device::SetCurrent(nullptr);
+    SetActiveFontMetrics(nullptr);
+    backend.reset();
+    window = nullptr;
+    headless = nullptr;
+    device.reset();
+}
+
+void App::LatePhase() {
+    ui->SetScreenSize(backend->ScreenSize());
+    if (window) {
+        window->Present(ui->BuildDrawList(), BACKGROUND);
+    } else {
+        ui->Layout();
+        if (!firstDrawDone && headless) {
+            headless->Draw(ui->BuildDrawList(), BACKGROUND);
+            firstDrawDone = true;
+        }
+    }
+}
+
+bool App::PumpEvents() {
+    pending.clear();
+    backend->PollEvents(pending);
+    for (const BackendEvent& e : pending) {
+        switch (e.kind) {
+        case BackendEvent::Kind::PointerDown:
+            input->QueuePointerDown(e.position);
+            break;
+        case BackendEvent::Kind::PointerMove:
+            input->QueuePointerMove(e.position);
+            break;
+        case BackendEvent::Kind::PointerUp:
+            input->QueuePointerUp(e.position);
+            break;
+        case BackendEvent::Kind::KeyDown:
+            if (Key k = KeyFromBackendName(e.key); k != Key::Unknown) input->QueueKeyDown(k);
+            break;
+        case BackendEvent::Kind::Quit:
+            quit = true;
+            break;
+        case BackendEvent::Kind::Pause:
+        case BackendEvent::Kind::Resume:
+            break; // the backend told the device already
+        }
+    }
+    return !quit;
+}
+
+bool App::ShouldStop() const {
+    if (quit || device->QuitRequested()) return true;
+    return options.quitAfter && engine->Time() + EPSILON >= *options.quitAfter && engine->FrameCount() > 0;
+}
+
+bool App::Frame() {
+    if (ShouldStop()) return false;
+    if (headless) {
+        engine->Frame(Engine::FRAME_60);
+        return !ShouldStop();
+    }
+    if (!PumpEvents()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (device->Paused()) {
+        // In the background nothing runs; time starts again from the return.
+        lastFrame.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return true;
+    }
+    const double dt = lastFrame ? std::chrono::duration<double>(now - *lastFrame).count() : Engine::FRAME_60;
+    lastFrame = now;
+    engine->Frame(dt);
+    if (ShouldStop()) return false;
+    backend->ApplyDisplaySettings(engine->Display());
+    backend->WaitForNextFrame();
+    return true;
+}
+
+bool App::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i)
+        if (!Frame()) return false;
+    return !ShouldStop();
+}
+
+bool App::RunFor(double seconds) {
+    if (headless) return RunFrames(static_cast<int>(std::llround(seconds / Engine::FRAME_60)));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+        if (!Frame()) return false;
+    return !ShouldStop();
+}
+
+void App::SetPaused(bool paused) {
+    device->SetPaused(paused);
+}
+
+bool App::SaveScreenshot(const std::string& path, std::string& error) {
+    if (!backend || !ui) {
+        error = "nothing to capture yet";
+        return false;
+    }
+    ui->SetScreenSize(backend->ScreenSize());
+    return backend->SaveScreenshot(path, ui->BuildDrawList(), BACKGROUND, error);
+}
+
+int App::Run() {
+    std::optional<Script> script;
+    if (!options.script.empty()) {
+        // Read before anything starts, so that a bad script changes nothing.
+        std::string why;
+        script = LoadScript(options.script, why);
+        if (!script) {
+            std::fprintf(stderr, "twinsay: %s\n", why.c_str());
+            return EXIT_USAGE;
+        }
+    }
+    if (!options.logFile.empty() && !Log::OpenFile(options.logFile)) {
+        std::fprintf(stderr, "twinsay: --log: cannot write %s\n", options.logFile.c_str());
+        return EXIT_USAGE;
+    }
+    std::string error;
+    if (!Start(error)) {
+        std::fprintf(stderr, "twinsay: %s\n", error.c_str());
+        Stop();
+        Log::CloseFile();
+        return EXIT_STARTUP_FAILED;
+    }
+    int status = 0;
+    if (script) {
+        ScriptRunner runner(*this, std::move(*script));
+        if (runner.Run() == ScriptRunner::Outcome::Failed) {
+            std::fprintf(stderr, "twinsay: %s\n", runner.Error().c_str());
+            status = EXIT_USAGE;
+        }
+    } else if (headless) {
+        const double seconds = options.quitAfter.value_or(DEFAULT_HEADLESS_SECONDS);
+        RunFrames(std::max(1, static_cast<int>(std::llround(seconds / Engine::FRAME_60))));
+    } else {
+        while (Frame()) {
+        }
+    }
+    Stop();
+    Log::CloseFile();
+    return status;
+}
+
+} // namespace tw::app

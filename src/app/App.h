@@ -1,0 +1,104 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameScene.h"
+#include "app/ScriptRunner.h"
+#include "platform/Math.h"
+
+namespace tw {
+class Backend;
+class Engine;
+class EventSystem;
+class HeadlessBackend;
+class Input;
+class SdlDevice;
+class SdlWindowBackend;
+class UISystem;
+struct BackendEvent;
+} // namespace tw
+
+namespace tw::app {
+
+// What the app builds the game from: the classes to register and the scene to build. main()
+// passes the game's own (GameScene.h); tests pass theirs.
+struct GameHooks {
+    std::function<void()> registerComponents;
+    std::function<void(Engine&, const SceneSettings&)> buildScene;
+};
+
+// The executable: sets up the device, the backend (window or headless), the engine with its
+// input, UI and event system, builds the scene and runs the frame loop, alone or under a
+// script.
+//
+// Frames: with a window, on the real clock, paced to the target frame rate, and not run
+// while the window is minimised; headless, on a virtual clock of 1/60 s a frame, as fast as
+// they can be computed. Headless frames are laid out (so touches find their targets) but
+// drawn into pixels only for screenshots, and once after the first frame, so that a run
+// proves that it can draw.
+class App : public ScriptHost {
+public:
+    static constexpr const char* SCENE_NAME = "Game";
+    // Shows where the scene draws nothing.
+    static constexpr Color BACKGROUND{0.16f, 0.11f, 0.29f, 1.f};
+    // A headless run without a script or --quit-after stops after this long.
+    static constexpr double DEFAULT_HEADLESS_SECONDS = 1.0;
+    static constexpr int EXIT_STARTUP_FAILED = 1;
+
+    App(CommandLineOptions options, GameHooks hooks);
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Runs the game to its end; returns the exit status (0 fine, 2 bad script, 1 start-up
+    // failed). Messages for the player go to standard error.
+    int Run();
+
+    // ScriptHost
+    Engine& GetEngine() override { return *engine; }
+    Input& GetInput() override { return *input; }
+    Vec2 ScreenSize() const override;
+    bool RunFrames(int frames) override;
+    bool RunFor(double seconds) override;
+    void SetPaused(bool paused) override;
+    bool SaveScreenshot(const std::string& path, std::string& error) override;
+
+    // The folder of the game's read-only files: $TWINSAY_ASSETS, else "assets" beside the
+    // executable or one folder up, else the source tree's.
+    static std::string AssetsRoot();
+
+private:
+    bool Start(std::string& error);
+    void Stop();
+    bool Frame();      // one frame on the app's clock; false when the game is to end
+    bool PumpEvents(); // window events into the input queue; false on quit
+    void LatePhase();
+    bool ShouldStop() const;
+
+    CommandLineOptions options;
+    GameHooks hooks;
+    SceneSettings settings;
+
+    std::unique_ptr<SdlDevice> device;
+    std::unique_ptr<Backend> backend;
+    SdlWindowBackend* window = nullptr;
+    HeadlessBackend* headless = nullptr;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Input> input;
+    std::unique_ptr<UISystem> ui;
+    std::unique_ptr<EventSystem> events;
+    std::vector<BackendEvent> pending;
+
+    bool started = false;
+    bool quit = false;
+    bool firstDrawDone = false;
+    std::optional<std::chrono::steady_clock::time_point> lastFrame;
+};
+
+} // namespace tw::app

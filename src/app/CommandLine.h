@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw::app {
+
+// What the command line asks for.
+struct CommandLineOptions {
+    std::string dataDir;                 // "" = the system's per-user folder
+    std::optional<std::string> language; // an English language name ("Polish")
+    std::optional<std::string> region;   // exactly as given
+    std::optional<std::uint32_t> seed;
+    std::optional<int> width; // --size: window points, or headless pixels
+    std::optional<int> height;
+    bool headless = false;
+    std::string script;
+    std::string logFile;
+    bool dev = false;                // developer tools in the scene
+    std::optional<double> quitAfter; // seconds (virtual when headless, real with a window)
+};
+
+// The outcome of reading the command line: run with the options, or stop at once with an exit
+// status and a message (the help text on standard output, or a one-line error on standard
+// error).
+struct CommandLineResult {
+    bool run = false;
+    int exitCode = 0;
+    std::string message;
+    bool messageIsError = false;
+    CommandLineOptions options;
+};
+
+// Exit status for bad arguments and bad scripts.
+inline constexpr int EXIT_USAGE = 2;
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args); // args[0] is the program
+CommandLineResult ParseCommandLine(int argc, const char* const* argv);
+
+// "German", "de", "DE", "pl_PL" -> the English name; an unknown two-letter code or a name
+// that is not a word -> nullopt. Names outside the table are passed on as written.
+std::optional<std::string> LanguageFromArgument(const std::string& value);
+
+} // namespace tw::app

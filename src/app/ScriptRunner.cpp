@@ -1,0 +1,188 @@
+#include "app/ScriptRunner.h"
+
+#include <fstream>
+
+#include "app/SceneDump.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Event.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+
+namespace tw::app {
+
+namespace {
+
+// Where an object is drawn relative to the others: root canvases by sorting order (scene
+// order among equals), then parents before children and children in order.
+struct DrawOrder {
+    int sortingOrder = 0;
+    std::size_t root = 0;
+    std::size_t preorder = 0;
+    bool operator<(const DrawOrder& o) const {
+        if (sortingOrder != o.sortingOrder) return sortingOrder < o.sortingOrder;
+        if (root != o.root) return root < o.root;
+        return preorder < o.preorder;
+    }
+};
+
+bool BoundTo(const Event& event, const std::string& className, const std::string& handler) {
+    for (const std::string& name : event.BindingNames()) {
+        const std::size_t dot = name.rfind('.');
+        const std::string cls = dot == std::string::npos ? std::string() : name.substr(0, dot);
+        const std::string h = dot == std::string::npos ? name : name.substr(dot + 1);
+        if (h == handler && (className.empty() || cls == className)) return true;
+    }
+    return false;
+}
+
+void CollectButtons(SceneObject* o, std::size_t root, std::size_t& counter, const std::string& className,
+                    const std::string& handler, std::vector<std::pair<DrawOrder, SceneObject*>>& out) {
+    if (o->IsDestroying() || !o->ActiveSelf()) return;
+    const std::size_t index = counter++;
+    for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
+        const Component* c = o->ComponentAt(i);
+        if (!c->Enabled()) continue;
+        const ClassInfo* info = Registry::Find(*c);
+        const FieldInfo* field = info ? info->FindField("OnButtonPressed") : nullptr;
+        const Event* event = field && field->event ? field->event(*c) : nullptr;
+        if (!event || !BoundTo(*event, className, handler)) continue;
+        const Canvas* canvas = Canvas::RootCanvasOf(o);
+        out.push_back({{canvas ? canvas->sortingOrder : 0, root, index}, o});
+        break;
+    }
+    for (std::size_t i = 0; i < o->ChildCount(); ++i)
+        CollectButtons(o->Child(i), root, counter, className, handler, out);
+}
+
+} // namespace
+
+SceneObject* ScriptRunner::FindButton(const Engine& engine, const std::string& className,
+                                      const std::string& handler) {
+    std::vector<std::pair<DrawOrder, SceneObject*>> found;
+    std::size_t counter = 0;
+    for (std::size_t i = 0; i < engine.RootCount(); ++i)
+        CollectButtons(engine.Root(i), i, counter, className, handler, found);
+    if (found.empty()) return nullptr;
+    return std::max_element(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.first < b.first; })
+        ->second;
+}
+
+bool ScriptRunner::Resolve(const Engine& engine, Vec2 screen, const ScriptTarget& target, Vec2& point,
+                           std::string& why) {
+    switch (target.kind) {
+    case ScriptTarget::Kind::Point:
+        point = ReferenceFrame::For(screen).ToScreen(target.point);
+        return true;
+    case ScriptTarget::Kind::Path: {
+        const SceneObject* o = engine.FindObject(target.path);
+        if (!o) {
+            why = "no object at '" + target.path + "'";
+            return false;
+        }
+        point = ScreenRect(o).Center();
+        return true;
+    }
+    case ScriptTarget::Kind::Handler: {
+        const SceneObject* o = FindButton(engine, target.className, target.handler);
+        if (!o) {
+            why = "no active button bound to " + (target.className.empty() ? "" : target.className + ".") +
+                  target.handler;
+            return false;
+        }
+        point = ScreenRect(o).Center();
+        return true;
+    }
+    }
+    return false;
+}
+
+bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& what) {
+    error = script.name + ":" + std::to_string(c.line) + ": " + what;
+    return false;
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
+    Engine& engine = host.GetEngine();
+    Input& input = host.GetInput();
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+    case K::Wait:
+        keepGoing = host.RunFor(c.seconds);
+        return true;
+    case K::Frames:
+        keepGoing = host.RunFrames(c.frames);
+        return true;
+    case K::Tap:
+    case K::Down: {
+        if (pointerHeld) return Fail(c, "the pointer is already down (use up first)");
+        Vec2 at;
+        std::string why;
+        if (!Resolve(engine, host.ScreenSize(), c.target, at, why)) return Fail(c, why);
+        input.QueuePointerDown(at);
+        pointerHeld = true;
+        heldAt = at;
+        if (c.kind == K::Down) {
+            keepGoing = host.RunFrames(1);
+            return true;
+        }
+        keepGoing = host.RunFor(TAP_HOLD_SECONDS);
+        input.QueuePointerUp(at);
+        pointerHeld = false;
+        if (keepGoing) keepGoing = host.RunFrames(1);
+        return true;
+    }
+    case K::Up:
+        if (!pointerHeld) return Fail(c, "up without a pointer down");
+        input.QueuePointerUp(heldAt);
+        pointerHeld = false;
+        keepGoing = host.RunFrames(1);
+        return true;
+    case K::Key:
+        input.QueueKeyDown(c.key);
+        keepGoing = host.RunFrames(1);
+        return true;
+    case K::Pause:
+        host.SetPaused(true);
+        return true;
+    case K::Resume:
+        host.SetPaused(false);
+        return true;
+    case K::Shot: {
+        std::string why;
+        if (!host.SaveScreenshot(c.file, why)) return Fail(c, why);
+        Log::Info("Screenshot " + c.file);
+        return true;
+    }
+    case K::Dump: {
+        const std::string text = DumpScene(engine, host.ScreenSize())
+                                     .dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+        std::ofstream out(c.file, std::ios::binary | std::ios::trunc);
+        out << text << '\n';
+        out.close();
+        if (!out) return Fail(c, "cannot write " + c.file);
+        return true;
+    }
+    case K::Quit:
+        keepGoing = false;
+        return true;
+    }
+    return true;
+}
+
+ScriptRunner::Outcome ScriptRunner::Run() {
+    // Targets and dumps read the laid-out scene: make sure one frame has run.
+    if (host.GetEngine().FrameCount() == 0 && !host.RunFrames(1)) return Outcome::Quit;
+    for (const ScriptCommand& c : script.commands) {
+        bool keepGoing = true;
+        if (!Execute(c, keepGoing)) return Outcome::Failed;
+        if (!keepGoing) return Outcome::Quit;
+    }
+    return Outcome::Finished;
+}
+
+} // namespace tw::app

@@ -1,0 +1,35 @@
+#include "consent_ads/ConsentAdsRegistration.h"
+
+#include "consent_ads/AdsController.h"
+#include "consent_ads/FacebookAnalyticsController.h"
+#include "consent_ads/MediationAdsManager.h"
+#include "consent_ads/RODOCancelConsentSucessfully.h"
+#include "consent_ads/RODOInfoPanelController.h"
+#include "consent_ads/RODOPrivacyMenu.h"
+#include "core/Globals.h"
+#include "platform/AdMediationBinding.h"
+#include "platform/AnalyticsClient.h"
+
+namespace tw {
+
+void RegisterConsentAdsComponents() {
+    AdMediationBinding::BindMethods();
+    AnalyticsClient::BindMethods();
+    MediationAdsManager::BindMethods();
+    AdsController::BindMethods();
+    FacebookAnalyticsController::BindMethods();
+    RODOInfoPanelController::BindMethods();
+    RODOPrivacyMenu::BindMethods();
+    RODOCancelConsentSucessfully::BindMethods();
+
+    // The consent flow reaches the advertising service only through these. The facade is
+    // created on first use; at shutdown there is none, and nothing is started.
+    Globals::onRodoAccepted = [] {
+        if (AdsController* ads = AdsController::instance()) ads->InitializeAds();
+    };
+    Globals::onRodoConsentWithhold = [] {
+        if (AdsController* ads = AdsController::instance()) ads->Reconfigure(false);
+    };
+}
+
+} // namespace tw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+
+namespace tw {
+
+// Holds frames to a target rate by sleeping until each frame's deadline. Deadlines follow one
+// another at the nominal period, so the average rate stays on target even though each sleep
+// overshoots a little; after a long stall (more than a few periods late) the schedule restarts
+// from now instead of racing to catch up.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void SetTargetFrameRate(int framesPerSecond);
+    int TargetFrameRate() const { return rate; }
+    // Sleeps (never spins) until the next deadline. A rate of 0 or less means "do not wait".
+    void Wait();
+    // Forgets the schedule, e.g. after the game was paused.
+    void Reset() { started = false; }
+
+private:
+    int rate = 60;
+    bool started = false;
+    Clock::time_point next;
+};
+
+} // namespace tw

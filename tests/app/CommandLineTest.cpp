@@ -1,0 +1,92 @@
+// The command line: what it accepts and how, and one-line errors with status 2 for the rest.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace tw::app {
+namespace {
+
+CommandLineResult Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "twinsay");
+    return ParseCommandLine(args);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    const auto r = Parse({"--data-dir", "/tmp/d", "--language", "pl", "--region", "de", "--seed",
+                          "4294967295", "--size", "540x1170", "--headless", "--script", "s.txt", "--log",
+                          "l.txt", "--dev", "--quit-after", "2.5"});
+    ASSERT_TRUE(r.run) << r.message;
+    const CommandLineOptions& o = r.options;
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.language, "Polish");
+    EXPECT_EQ(o.region, "de"); // as given: lower case stays lower case
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.width, 540);
+    EXPECT_EQ(o.height, 1170);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.logFile, "l.txt");
+    EXPECT_TRUE(o.dev);
+    EXPECT_EQ(o.quitAfter, 2.5);
+
+    const auto none = Parse({});
+    ASSERT_TRUE(none.run);
+    EXPECT_FALSE(none.options.headless);
+    EXPECT_FALSE(none.options.language.has_value());
+    EXPECT_FALSE(none.options.seed.has_value());
+}
+
+TEST(CommandLine, LanguageByNameOrCode) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Polish", "Polish"}, {"polish", "Polish"},    {"German", "German"},   {"de", "German"},
+        {"EN", "English"},    {"pt_BR", "Portuguese"}, {"Klingon", "Klingon"},
+    };
+    for (const auto& [arg, name] : cases) {
+        const auto r = Parse({"--language", arg});
+        ASSERT_TRUE(r.run) << arg << ": " << r.message;
+        EXPECT_EQ(r.options.language, name) << arg;
+    }
+}
+
+TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"stray"},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--seed", "12abc"},
+        {"--size", "540"},
+        {"--size", "0x100"},
+        {"--size", "100x99999"},
+        {"--size", "axb"},
+        {"--language", "xx"},
+        {"--language", "p1"},
+        {"--language", "Pol ish"},
+        {"--region", "P L"},
+        {"--quit-after", "-1"},
+        {"--quit-after", "soon"},
+        {"--script"},
+    };
+    for (const auto& args : cases) {
+        const auto r = Parse(args);
+        const std::string shown = args.front() + (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_FALSE(r.run) << shown;
+        EXPECT_EQ(r.exitCode, EXIT_USAGE) << shown;
+        EXPECT_TRUE(r.messageIsError) << shown;
+        EXPECT_EQ(r.message.find('\n'), std::string::npos) << shown << ": " << r.message;
+        EXPECT_EQ(r.message.rfind("twinsay: ", 0), 0u) << r.message;
+    }
+}
+
+TEST(CommandLine, HelpExitsCleanly) {
+    const auto r = Parse({"--help"});
+    EXPECT_FALSE(r.run);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.messageIsError);
+    for (const char* option :
+         {"--data-dir", "--language", "--region", "--seed", "--size", "--headless", "--script", "--log"})
+        EXPECT_NE(r.message.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace tw::app
