@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/CanvasScalerMatchToAspectRatio.h"
 #include "core/Globals.h"
 #include "core/ScreenshotTaker.h"
 #include "platform/Engine.h"
@@ -116,6 +117,8 @@ bool App::Start(std::string& error) {
     Input::SetCurrent(input.get());
     ui = std::make_unique<UISystem>(*engine, backend->ScreenSize());
     events = std::make_unique<EventSystem>(*engine, *input, ui.get());
+    // Canvases choose between fitting the width or the height from the real screen's shape.
+    CanvasScalerMatchToAspectRatio::screenSize = [this] { return ui->ScreenSize(); };
     engine->SetLatePhase([this] { LatePhase(); });
     started = true;
 
@@ -140,6 +143,7 @@ void App::Stop() {
     if (Input::Current() == input.get()) Input::SetCurrent(nullptr);
     input.reset();
     ScreenshotTaker::captureScreen = nullptr;
+    CanvasScalerMatchToAspectRatio::screenSize = nullptr;
     Globals::seedOverride.reset();
     if (Device::Current() == device.get()) Device::SetCurrent(nullptr);
     SetActiveFontMetrics(nullptr);

@@ -6,6 +6,7 @@
 #include "menus/MenusRegistration.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/UIRegistration.h"
+#include "round/RoundRegistration.h"
 
 namespace tw::app {
 
@@ -17,6 +18,7 @@ void RegisterGameComponents() {
     RegisterLocalisationComponents();
     RegisterMenusComponents();
     RegisterConsentAdsComponents();
+    RegisterRoundComponents();
 }
 
 // Nothing yet: the scene is empty and the app's background colour shows. The game's scene

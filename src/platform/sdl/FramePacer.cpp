@@ -10,11 +10,10 @@ void FramePacer::SetTargetFrameRate(int framesPerSecond) {
     started = false;
 }
 
-void FramePacer::Wait() {
-    if (rate <= 0) return;
+FramePacer::Clock::time_point FramePacer::NextDeadline(Clock::time_point now) {
+    if (rate <= 0) return now;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-    const auto now = Clock::now();
     if (!started) {
         started = true;
         next = now + period;
@@ -22,7 +21,13 @@ void FramePacer::Wait() {
         next += period;
         if (now - next > period * 4) next = now + period; // stalled: start a new schedule
     }
-    if (next > now) std::this_thread::sleep_until(next);
+    return next > now ? next : now;
+}
+
+void FramePacer::Wait() {
+    const auto now = Clock::now();
+    const auto deadline = NextDeadline(now);
+    if (deadline > now) std::this_thread::sleep_until(deadline);
 }
 
 } // namespace tw

@@ -16,6 +16,9 @@ public:
     int TargetFrameRate() const { return rate; }
     // Sleeps (never spins) until the next deadline. A rate of 0 or less means "do not wait".
     void Wait();
+    // Advances the schedule as of `now` and returns the moment the next frame may begin
+    // (`now` itself when no waiting is due). Wait() sleeps until it.
+    Clock::time_point NextDeadline(Clock::time_point now);
     // Forgets the schedule, e.g. after the game was paused.
     void Reset() { started = false; }
 

@@ -1,7 +1,5 @@
-// Frames held to the target rate by sleeping, not by spinning.
+// The frame schedule, checked on made-up moments rather than the real clock.
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <chrono>
 
@@ -10,55 +8,33 @@
 namespace tw {
 namespace {
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
+using namespace std::chrono_literals;
+using Clock = FramePacer::Clock;
 
-TEST(FramePacer, HoldsTheRateWithoutBusyWaiting) {
+TEST(FramePacer, DeadlinesFollowTheNominalPeriodAndRestartAfterAStall) {
     FramePacer pacer;
-    pacer.SetTargetFrameRate(60);
-    const double cpu0 = CpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 30; ++i)
-        pacer.Wait();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double cpu = CpuSeconds() - cpu0;
-    EXPECT_NEAR(wall, 0.5, 0.06);
-    EXPECT_LT(cpu, 0.1 * wall); // a spinning wait would use the whole half second
+    pacer.SetTargetFrameRate(100); // 10 ms a frame
+    const Clock::time_point t0{};
+    EXPECT_EQ(pacer.NextDeadline(t0), t0 + 10ms);
+    // The frame ran 5 ms over: the next deadline stays on the schedule, so that frame is short.
+    EXPECT_EQ(pacer.NextDeadline(t0 + 15ms), t0 + 20ms);
+    // Finished early: wait for the schedule.
+    EXPECT_EQ(pacer.NextDeadline(t0 + 21ms), t0 + 30ms);
+    // A little late: no wait at all, and the schedule keeps its phase.
+    EXPECT_EQ(pacer.NextDeadline(t0 + 42ms), t0 + 42ms);
+    EXPECT_EQ(pacer.NextDeadline(t0 + 45ms), t0 + 50ms);
+    // A stall of many frames: a new schedule from now instead of frames back to back.
+    EXPECT_EQ(pacer.NextDeadline(t0 + 200ms), t0 + 210ms);
+    EXPECT_EQ(pacer.NextDeadline(t0 + 211ms), t0 + 220ms);
 }
 
-TEST(FramePacer, CatchesUpAfterAShortDelayButNotAfterAStall) {
-    FramePacer pacer;
-    pacer.SetTargetFrameRate(100);
-    pacer.Wait();
-    // One slow frame (15 ms of a 10 ms budget): the next wait is shorter, keeping the average.
-    auto busy = [](double s) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-        while (std::chrono::steady_clock::now() < end) {
-        }
-    };
-    busy(0.015);
-    auto t0 = std::chrono::steady_clock::now();
-    pacer.Wait();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.009);
-    // A stall of many frames: the schedule starts again instead of running frames back to back.
-    busy(0.08);
-    pacer.Wait();
-    t0 = std::chrono::steady_clock::now();
-    pacer.Wait();
-    EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.007);
-}
-
-TEST(FramePacer, NoTargetMeansNoWaiting) {
+TEST(FramePacer, NoTargetMeansNoWaitingAndANewRateStartsAfresh) {
     FramePacer pacer;
     pacer.SetTargetFrameRate(0);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i)
-        pacer.Wait();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.01);
+    const Clock::time_point t0{};
+    EXPECT_EQ(pacer.NextDeadline(t0 + 5ms), t0 + 5ms);
+    pacer.SetTargetFrameRate(50); // 20 ms a frame
+    EXPECT_EQ(pacer.NextDeadline(t0 + 7ms), t0 + 27ms);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Registry.h"
+#include "platform/Routine.h"
+#include "round/AnswerData.h"
+#include "round/QuestionsScrObj.h"
+
+namespace tw {
+
+class QuickGameUI;
+
+// The round controller, part of each round template: draws six questions at random from the
+// set's bank in the game language, records the players' verdict on each, has the question
+// screen show the next question 0.8 s after an answer, and after the sixth answer the summary.
+// Creating the round template starts the round; destroying it ends it and drops its answers.
+class QuickGameController : public Component {
+public:
+    static constexpr float NEXT_QUESTION_DELAY = 0.8f;
+
+    bool isAdultsMode = false; // template setting: the adult set's round
+    QuestionBank questions_pl; // template setting
+    QuestionBank questions_en; // template setting
+    QuestionBank questions;    // the bank in use, chosen when created
+    Ref<QuickGameUI> uiController;
+    int questionsInRound = 6;
+    int currentQuestionNo = 1;
+    std::string currentQuestion;
+    // The answers of the current round, in order; lent (not copied) to the summary.
+    SharedAnswerList answersData = std::make_shared<AnswerList>();
+
+    static void BindMethods();
+
+    void JinxAnswerButtonPressed();
+    void NoJinxAnswerButtonPressed();
+    void PlayAgain();
+
+    void SaveCurrentAnswerData(bool isJinx);
+    void NextQuestion();
+    Routine WaitToShowNextQuestion();
+
+    // A question is on show and has not been answered yet.
+    bool IsAwaitingAnswer() const { return isAwaitingAnswer; }
+
+protected:
+    void Awake() override;
+
+private:
+    void Answer(bool isJinx);
+    void ShowQuestion(int questionNo);
+
+    bool isAwaitingAnswer = false;
+};
+
+// The answer list in scene dumps: [{"question": ..., "isJinx": ...}, ...]. The round fills it;
+// a template cannot.
+template <> struct FieldCodec<SharedAnswerList> {
+    static constexpr FieldKind kind = FieldKind::Custom;
+    static std::string Name() { return "list of answers"; }
+    static bool Read(const Json& j, SharedAnswerList& v, std::string& e);
+    static Json Write(const SharedAnswerList& v);
+};
+
+} // namespace tw

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/CanvasGroup.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+#include "round/IGameSummary.h"
+#include "round/QuickGameSummaryScore.h"
+#include "round/UI_QuickGameSummary_QuestionItem.h"
+
+namespace tw {
+
+class UI_Button;
+
+// The round summary, on the root of its template. Rows appear every 0.5 s while the percentage
+// counts up; at 3.0 s the round is counted as completed and the two buttons fade in, pressable
+// from 3.4 s. Play again starts a new round in the same lobby and destroys the summary; back to
+// menu has the lobby shrink away with the round and the summary inside it.
+class QuickGameSummaryController : public Component, public IGameSummary {
+public:
+    static constexpr float ROW_INTERVAL = 0.5f;
+    static constexpr float ADULTS_BACK_BUTTON_X = -215.f;
+    // The percentage divides by the length of a round, not by the answers seen so far.
+    static constexpr float QUESTIONS_IN_ROUND = 6.f;
+
+    std::vector<Ref<UI_QuickGameSummary_QuestionItem>> summary_QuestionItems;
+    Ref<CanvasGroup> actionButtonsCanvasGroup;
+    Ref<UI_Button> backToMenuButton;
+    Ref<UI_Button> playAgainButton;
+    Ref<QuickGameSummaryScore> scoreController;
+
+    static void BindMethods();
+
+    void InitializeSummary(const SharedAnswerList& answerData) override;
+    void PassGameLobby(SceneObject* lobby) override;
+    void OnBackToMenuButtonPressed();
+    void OnPlayAgainButtonPressed();
+
+    void InitializeButtons();
+    void SetButtonsInteraction(bool interactable);
+    Routine FadeInSequence();
+    // Share of matched answers among answers 0..questionIndex, out of six, in percent.
+    int GetScorePercentageOnQuestion(int questionIndex) const;
+    void FadeInActionButtons();
+    void OnFadeInActionButtonsCompleted();
+    void FadeOutActionButtons();
+    void FadingActionButtons(float value);
+    Routine WaitToDestroy();
+
+    const SharedAnswerList& AnswerData() const { return answerData; }
+    SceneObject* GameLobby() const { return gameLobby.Get(); }
+
+protected:
+    void Awake() override;
+
+private:
+    // Fades the buttons, the rows and the score out: the first steps of both ways out.
+    void Leave();
+
+    SharedAnswerList answerData;
+    Ref<SceneObject> gameLobby;
+    bool isLeaving = false;
+};
+
+} // namespace tw

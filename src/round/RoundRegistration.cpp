@@ -1,0 +1,31 @@
+#include "round/RoundRegistration.h"
+
+#include "round/DotsAnimation.h"
+#include "round/IGameLobby.h"
+#include "round/QuickGameController.h"
+#include "round/QuickGameSummaryController.h"
+#include "round/QuickGameSummaryScore.h"
+#include "round/QuickGameUI.h"
+#include "round/ThinkBubbleDot.h"
+#include "round/UI_AnswerActionGroup.h"
+#include "round/UI_QuickGameSummary_QuestionItem.h"
+#include "round/UI_SayItText.h"
+#include "round/UI_TimeToThinkCounter.h"
+
+namespace tw {
+
+void RegisterRoundComponents() {
+    IGameLobby::BindMethods();
+    UI_TimeToThinkCounter::BindMethods();
+    UI_SayItText::BindMethods();
+    UI_AnswerActionGroup::BindMethods();
+    ThinkBubbleDot::BindMethods();
+    DotsAnimation::BindMethods();
+    QuickGameUI::BindMethods();
+    QuickGameController::BindMethods();
+    QuickGameSummaryScore::BindMethods();
+    UI_QuickGameSummary_QuestionItem::BindMethods();
+    QuickGameSummaryController::BindMethods();
+}
+
+} // namespace tw

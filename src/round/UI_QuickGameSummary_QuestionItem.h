@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "platform/CanvasGroup.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/MeshModifier.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+
+namespace tw {
+
+// One question row of the summary: matched questions in white with a gradient, the others in
+// `wrongAnswerColor`. A question too long for the row scrolls sideways, 100 units a second on
+// average, in a loop: fade in, scroll, fade out, jump back.
+//
+// The question text's rectangle must take the width of its text (Text::fitWidth) and have its
+// anchors and pivot at the row's centre; the row decides 0.1 s after Initialize, once layout
+// has run, whether it scrolls.
+class UI_QuickGameSummary_QuestionItem : public Component {
+public:
+    static constexpr float EDGE_MARGIN = 100.f;
+    static constexpr float SCROLL_SPEED = 100.f;
+
+    Color wrongAnswerColor{1.f, 0.45f, 0.45f, 1.f};
+    Ref<Text> questionText;
+    Ref<SceneObject> questionRectTransform;
+    Ref<MeshModifier> questionGradient; // the two-colour gradient effect on the question text
+    Ref<CanvasGroup> canvasGroup;
+    bool shouldTextMove = false;
+    float startPosX = 0.f;
+    float endPosX = 0.f;
+
+    static void BindMethods();
+
+    void Initialize(const std::string& question, bool isJinx);
+    void FadeIn();
+    // Ends a scroll or fade in progress, and the loop with it, and fades the row out in 0.1 s.
+    void FadeOut();
+
+    Routine CheckForQuestionLength();
+    void SetTextMovingPosition();
+    void OnFadeInCompleted();
+    void AnimateTextMoving();
+    void OnTextMovingCompleted();
+    void OnTextMovingFadeOut();
+    void TextMovingTween(float value);
+    void FadeTween(float value);
+};
+
+} // namespace tw

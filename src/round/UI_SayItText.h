@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/CanvasGroup.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+
+namespace tw {
+
+// The say-it prompt: a text telling both players to say their answer now. It pops in when the
+// countdown ends and goes a second later. Its words are the template's; the component never
+// changes them.
+class UI_SayItText : public Component {
+public:
+    // Taken from the component's own scene object when created.
+    Ref<SceneObject> rectTransform; // its uniform scale follows the alpha
+    Ref<CanvasGroup> canvasGroup;
+
+    static void BindMethods();
+
+    void FadeIn();
+    void FadeOut();
+    // Alpha = value, scale = 0.5 + 0.5 × value.
+    void FadingTween(float value);
+
+protected:
+    void Awake() override;
+};
+
+} // namespace tw
