@@ -1,0 +1,117 @@
+#include "menus/UI_MainMenu.h"
+
+#include "consent_ads/RODO.h"
+#include "core/UserPreferences.h"
+#include "menus/UI_Background.h"
+#include "menus/UI_Button.h"
+#include "menus/UI_DynamicPanelCreation.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Tween.h"
+
+namespace tw {
+
+void UI_MainMenu::BindMethods() {
+    Registry::Class<UI_MainMenu>("UI_MainMenu")
+        .Field("quickGamePanelPrefab", &UI_MainMenu::quickGamePanelPrefab)
+        .Field("adultsGameLobbyPrefab", &UI_MainMenu::adultsGameLobbyPrefab)
+        .Field("optionsPanelPrefab", &UI_MainMenu::optionsPanelPrefab)
+        .Field("canvasGroup", &UI_MainMenu::canvasGroup)
+        .Field("quickGameButton", &UI_MainMenu::quickGameButton)
+        .Field("optionsButton", &UI_MainMenu::optionsButton)
+        .Field("adultsGameButton", &UI_MainMenu::adultsGameButton)
+        .Handler("OnQuickGameButtonPressed", &UI_MainMenu::OnQuickGameButtonPressed)
+        .Handler("OnAdultsGameButtonPressed", &UI_MainMenu::OnAdultsGameButtonPressed)
+        .Handler("OnOptionsButtonPressed", &UI_MainMenu::OnOptionsButtonPressed)
+        .Handler("FadeInCanvas", &UI_MainMenu::FadeInCanvas);
+}
+
+void UI_MainMenu::Awake() {
+    const UserPreferences* preferences = UserPreferences::instance();
+    if (preferences && preferences->playerData.bumpButtonInMainMenu)
+        bumpQuickGameButtonCoroutine = StartRoutine(WaitToBumpQuickGameButton());
+}
+
+// The first frame: the string tables and the player data exist by now, and the consent panel,
+// if one is needed, is created above the menu.
+void UI_MainMenu::Start() {
+    RODO::TryOpenRODOPanel();
+}
+
+Routine UI_MainMenu::WaitToBumpQuickGameButton() {
+    for (;;) {
+        co_await WaitForSeconds(BUMP_INTERVAL_SECONDS);
+        if (UI_Button* button = quickGameButton.Get()) button->Bump();
+    }
+}
+
+bool UI_MainMenu::IsBumping() const {
+    return bumpQuickGameButtonCoroutine &&
+           Owner()->GetEngine().Routines().IsRunning(bumpQuickGameButtonCoroutine);
+}
+
+void UI_MainMenu::OnQuickGameButtonPressed(SceneObject* quickGameButtonRect) {
+    if (!OpenPanel(quickGamePanelPrefab, quickGameButtonRect)) return;
+    FadeOutCanvas();
+    // Saved at every press, even when the flag was already clear.
+    if (UserPreferences* preferences = UserPreferences::instance()) {
+        preferences->playerData.bumpButtonInMainMenu = false;
+        preferences->Save();
+    }
+    if (bumpQuickGameButtonCoroutine) {
+        StopRoutine(bumpQuickGameButtonCoroutine);
+        bumpQuickGameButtonCoroutine = {};
+    }
+}
+
+void UI_MainMenu::OnAdultsGameButtonPressed(SceneObject* adultsGameButtonRect) {
+    UI_Background* background = Owner()->GetEngine().FindFirst<UI_Background>();
+    if (background) background->ChangeBackgroundColorsToAdult();
+    if (!OpenPanel(adultsGameLobbyPrefab, adultsGameButtonRect)) {
+        if (background) background->ChangeBackgroundColorsToDefault();
+        return;
+    }
+    FadeOutCanvas();
+}
+
+// The menu neither fades nor changes its buttons: the options panel is drawn above it.
+void UI_MainMenu::OnOptionsButtonPressed(SceneObject* optionsButtonRect) {
+    OpenPanel(optionsPanelPrefab, optionsButtonRect);
+}
+
+UI_DynamicPanelCreation* UI_MainMenu::OpenPanel(const TemplateRef& prefab, SceneObject* origin) {
+    SceneObject* root = prefab.Instantiate(nullptr);
+    UI_DynamicPanelCreation* panel = root ? root->GetComponent<UI_DynamicPanelCreation>() : nullptr;
+    if (!panel) {
+        Log::Error("[Menu] The panel '" + prefab.Name() + "' could not be opened");
+        if (root) Owner()->GetEngine().Destroy(root);
+        return nullptr;
+    }
+    panel->InitializeDynamicPanel(origin);
+    return panel;
+}
+
+void UI_MainMenu::FadeOutCanvas() {
+    SetButtonsInteraction(false);
+    Tween::Value(this, 1.f, 0.f, FADE_SECONDS).OnUpdate(&UI_MainMenu::FadingCanvasTween);
+}
+
+// The buttons are live from the start of the fade-in.
+void UI_MainMenu::FadeInCanvas() {
+    if (UI_Background* background = Owner()->GetEngine().FindFirst<UI_Background>())
+        background->ChangeBackgroundColorsToDefault();
+    SetButtonsInteraction(true);
+    Tween::Value(this, 0.f, 1.f, FADE_SECONDS).OnUpdate(&UI_MainMenu::FadingCanvasTween);
+}
+
+void UI_MainMenu::SetButtonsInteraction(bool interactable) {
+    for (const Ref<UI_Button>& button : {quickGameButton, optionsButton, adultsGameButton})
+        if (UI_Button* b = button.Get()) b->isInteractable = interactable;
+}
+
+void UI_MainMenu::FadingCanvasTween(float value) {
+    if (CanvasGroup* group = canvasGroup.Get()) group->alpha = value;
+}
+
+} // namespace tw

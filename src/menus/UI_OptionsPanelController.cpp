@@ -1,0 +1,105 @@
+#include "menus/UI_OptionsPanelController.h"
+
+#include <string>
+
+#include "consent_ads/RODO.h"
+#include "core/Globals.h"
+#include "core/GraphicsExtensions.h"
+#include "menus/UI_Button.h"
+#include "menus/UI_DynamicPanelCreation.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Template.h"
+#include "platform/Tween.h"
+
+namespace tw {
+
+void UI_OptionsPanelController::BindMethods() {
+    Registry::Class<UI_OptionsPanelController>("UI_OptionsPanelController")
+        .Field("canvasGroup", &UI_OptionsPanelController::canvasGroup)
+        .Field("fadeBackground", &UI_OptionsPanelController::fadeBackground)
+        .Field("backButton", &UI_OptionsPanelController::backButton)
+        .Field("privacyButton", &UI_OptionsPanelController::privacyButton)
+        .Field("rateUsButton", &UI_OptionsPanelController::rateUsButton)
+        .Handler("OnBackButtonPressed", &UI_OptionsPanelController::OnBackButtonPressed)
+        .Handler("OnPrivacyButtonPressed", &UI_OptionsPanelController::OnPrivacyButtonPressed)
+        .Handler("OnRateUsButtonPressed", &UI_OptionsPanelController::OnRateUsButtonPressed)
+        .Handler("FadeIn", &UI_OptionsPanelController::FadeIn);
+}
+
+void UI_OptionsPanelController::Awake() {
+    if (CanvasGroup* g = canvasGroup.Get()) g->alpha = 0.f;
+    BackgroundFadingTween(0.f);
+    Tween::Value(this, 0.f, 1.f, BACKGROUND_FADE_SECONDS)
+        .OnUpdate(&UI_OptionsPanelController::BackgroundFadingTween);
+    SetButtonsInteraction(false);
+}
+
+void UI_OptionsPanelController::OnEnable() {
+    if (UI_DynamicPanelCreation* panel = Panel())
+        panel->OnPanelExtendingCompleted.AddListener(this, &UI_OptionsPanelController::FadeIn, "FadeIn");
+}
+
+void UI_OptionsPanelController::OnDisable() {
+    if (UI_DynamicPanelCreation* panel = Panel())
+        panel->OnPanelExtendingCompleted.RemoveListener(this, &UI_OptionsPanelController::FadeIn);
+}
+
+UI_DynamicPanelCreation* UI_OptionsPanelController::Panel() const {
+    return Owner()->GetComponent<UI_DynamicPanelCreation>();
+}
+
+void UI_OptionsPanelController::SetButtonsInteraction(bool interactable) {
+    for (const Ref<UI_Button>& button : {backButton, privacyButton, rateUsButton})
+        if (UI_Button* b = button.Get()) b->isInteractable = interactable;
+}
+
+void UI_OptionsPanelController::FadeIn() {
+    Tween::Value(this, 0.f, 1.f, FADE_IN_SECONDS)
+        .OnUpdate(&UI_OptionsPanelController::FadingTween)
+        .OnComplete(&UI_OptionsPanelController::OnFadeInCompleted);
+}
+
+void UI_OptionsPanelController::OnFadeInCompleted() {
+    const UI_DynamicPanelCreation* panel = Panel();
+    if (panel && panel->HasCompacted()) return;
+    SetButtonsInteraction(true);
+}
+
+void UI_OptionsPanelController::FadeOut() {
+    SetButtonsInteraction(false);
+    Tween::Value(this, 1.f, 0.f, FADE_OUT_SECONDS).OnUpdate(&UI_OptionsPanelController::FadingTween);
+}
+
+// The main menu is not called: it never left.
+void UI_OptionsPanelController::OnBackButtonPressed() {
+    UI_DynamicPanelCreation* panel = Panel();
+    if (!panel || !panel->CompactPanelBackToOrigin()) return;
+    FadeOut();
+    Tween::Value(this, 1.f, 0.f, BACKGROUND_FADE_SECONDS)
+        .OnUpdate(&UI_OptionsPanelController::BackgroundFadingTween);
+}
+
+void UI_OptionsPanelController::OnPrivacyButtonPressed() {
+    Template::Instantiate(RODO::PRIVACY_MENU);
+}
+
+// Whether the store page opens is the platform's concern; the panel neither waits nor checks.
+void UI_OptionsPanelController::OnRateUsButtonPressed() {
+    if (Device* device = Device::Current())
+        device->OpenUrl(Globals::RateAppLink());
+    else
+        Log::Warning("[Options] No device to open the store page with");
+}
+
+void UI_OptionsPanelController::FadingTween(float value) {
+    if (CanvasGroup* g = canvasGroup.Get()) g->alpha = value;
+}
+
+void UI_OptionsPanelController::BackgroundFadingTween(float value) {
+    GraphicsExtensions::SetAlpha(fadeBackground.Get(), maxFadeBackgroundAlpha * value);
+}
+
+} // namespace tw

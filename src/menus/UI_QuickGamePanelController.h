@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/CanvasGroup.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+#include "platform/TemplateRef.h"
+#include "round/IGameLobby.h"
+
+namespace tw {
+
+class UI_Button;
+class UI_DynamicPanelCreation;
+
+// The quick-game lobby (standard question set): a description, Play, Back and How to play.
+// Grows out of the main menu's quick-game button; its contents fade in when it has grown.
+// Play creates a round inside the lobby's panel and hands it the lobby; the round comes back
+// through IGameLobby. Until the player has been through the how-to-play panel once, Play is
+// shown at half alpha under an overlay and does not react.
+//
+// The lobby's buttons are dead while its contents are not shown: while the panel grows and
+// its contents fade in, during a round (a tap on the invisible Play under a running round
+// would start a second one) and from the moment it starts closing.
+class UI_QuickGamePanelController : public Component, public IGameLobby {
+public:
+    static constexpr float FADE_IN_SECONDS = 0.5f;
+    static constexpr float FADE_OUT_SECONDS = 0.15f;
+    static constexpr float BLOCKED_PLAY_ALPHA = 0.5f;
+
+    TemplateRef quickGamePrefab;
+    TemplateRef howToPlayPrefab;
+    Ref<CanvasGroup> playButtonCanvasGroup;
+    Ref<UI_Button> playButton;
+    Ref<CanvasGroup> backButtonCanvasGroup;
+    // Its object's rectangle is also where the how-to-play panel grows from.
+    Ref<CanvasGroup> howToPlayButtonCanvasGroup;
+    // The parent under which the round is created.
+    Ref<SceneObject> panelTransform;
+    // An overlay on Play, shown while the how-to-play has not been watched.
+    Ref<SceneObject> playButton_howToPlayBlockage;
+    Ref<CanvasGroup> howToPlayBlockageCanvasGroup;
+    Ref<CanvasGroup> descriptionCanvasGroup;
+
+    // IGameLobby: contents back in (end of growth; a round was left).
+    void FadeIn() override;
+    // IGameLobby: shrink into the menu button with the round and summary inside; menu back.
+    void CompactPanel() override;
+    void FadeOut();
+
+    void OnPlayButtonPressed();
+    void OnBackButtonPressed();
+    void OnHowToPlayPressed();
+    // The how-to-play panel's OK action: the flag is saved and Play unblocked at once.
+    void OnHowToPlayWatched();
+
+    void FadingTween(float value);
+    void OnFadeInCompleted();
+
+    float MaxPlayButtonCanvasAlpha() const { return maxPlayButtonCanvasAlpha; }
+    bool IsPlayBlocked() const { return playBlocked; }
+
+    static void BindMethods();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    // Back, How to play and, unless blocked, Play.
+    void SetButtonsInteraction(bool interactable);
+    UI_DynamicPanelCreation* Panel() const;
+    static UI_Button* ButtonOf(const Ref<CanvasGroup>& group);
+
+    float maxPlayButtonCanvasAlpha = 1.f;
+    bool playBlocked = false;
+    bool buttonsLive = false;
+};
+
+} // namespace tw
