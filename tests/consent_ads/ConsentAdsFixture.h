@@ -6,16 +6,10 @@
 
 #include "../core/ServiceFixture.h"
 #include "consent_ads/AdsController.h"
-#include "consent_ads/ConsentAdsRegistration.h"
-#include "core/CoreRegistration.h"
 #include "core/IPlatformUtilities.h"
 #include "core/PlatformUtilities.h"
-#include "localisation/LocalisationRegistration.h"
-#include "menus/MenusRegistration.h"
 #include "platform/AdMediationBinding.h"
 #include "platform/AnalyticsClient.h"
-#include "platform/PlatformRegistration.h"
-#include "platform/UIRegistration.h"
 
 namespace tw::test {
 
@@ -35,19 +29,12 @@ class ConsentAdsFixture : public ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        RegisterPlatformComponents();
-        RegisterUIComponents();
-        RegisterCoreComponents();
-        RegisterLocalisationComponents();
-        RegisterMenusComponents();
-        RegisterConsentAdsComponents();
-        AdsController::ResetForTests();
+        app::RegisterGameComponents();
         SetLocationPermission(false);
     }
 
     void TearDown() override {
         ServiceFixture::TearDown();
-        AdsController::ResetForTests();
         AdsController::OnRewardedAdWatched.RemoveAllListeners();
         AdsController::OnInterstitialAdClosed.RemoveAllListeners();
         PlatformUtilities::SetForTests(nullptr);
@@ -62,7 +49,6 @@ protected:
     void Restart() {
         engine.reset();
         ResetServices();
-        AdsController::ResetForTests();
         engine.emplace();
     }
 

@@ -8,15 +8,22 @@
 
 #include <unistd.h>
 
+#include "app/GameScene.h"
+#include "consent_ads/AdsController.h"
+#include "core/CanvasScalerMatchToAspectRatio.h"
 #include "core/Globals.h"
 #include "core/UserPreferences.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/EventSystem.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/RectTransform.h"
 #include "platform/Resources.h"
+#include "platform/UISystem.h"
 
 #ifndef TWINSAY_TEST_TMP
 #define TWINSAY_TEST_TMP "/tmp/twinsay-test-tmp"
@@ -61,7 +68,85 @@ protected:
         Globals::ResetForTests();
         UserPreferences::ResetForTests();
         LanguageController::ResetForTests();
+        AdsController::ResetForTests();
         GameLanguage::ResetForTests();
+    }
+};
+
+// The game harness: the services of ServiceFixture on a screen (1080 x 2340 unless a test
+// starts another) with the real UI system and input path, every game class registered, and a
+// virtual clock at 60 frames a second. Taps go through the event system as a finger's would.
+class GameHarness : public ServiceFixture {
+protected:
+    static constexpr double FRAME = Engine::FRAME_60;
+    // Slack for "within one frame of its nominal time".
+    static constexpr double ONE_FRAME = FRAME + 1e-6;
+
+    std::optional<UISystem> ui;
+    std::optional<Input> input;
+    std::optional<EventSystem> events;
+
+    void SetUp() override {
+        static const bool registered = [] {
+            app::RegisterGameComponents();
+            return true;
+        }();
+        (void)registered;
+        ServiceFixture::SetUp();
+        Resources::SetRoot(TWINSAY_SOURCE_ASSETS);
+        StartUi({1080.f, 2340.f});
+    }
+
+    void TearDown() override {
+        StopUi();
+        ServiceFixture::TearDown();
+    }
+
+    // A new engine on a screen of this size, as at the start of the game.
+    void StartEngine(Vec2 screen) {
+        engine.emplace();
+        StartUi(screen);
+    }
+    void StopEngine() {
+        StopUi();
+        engine.reset();
+    }
+
+    void StartUi(Vec2 screen) {
+        ui.emplace(*engine, screen);
+        CanvasScalerMatchToAspectRatio::screenSize = [this] { return ui->ScreenSize(); };
+        engine->SetLatePhase([this] { ui->Layout(); });
+        input.emplace();
+        Input::SetCurrent(&*input);
+        events.emplace(*engine, *input, &*ui);
+    }
+    // The event system and the late phase go before the engine's objects.
+    void StopUi() {
+        events.reset();
+        if (engine) engine->SetLatePhase(nullptr);
+        CanvasScalerMatchToAspectRatio::screenSize = nullptr;
+        if (Input::Current() == &*input) Input::SetCurrent(nullptr);
+        input.reset();
+        // The UI system is used by the engine's late phase only, which is gone now.
+        ui.reset();
+    }
+
+    // Presses an object's centre through the real input path: down in the next frame, up
+    // `hold` seconds later. Runs the frames of the hold.
+    void Tap(const SceneObject* target, double hold = 0.05) {
+        ASSERT_NE(target, nullptr);
+        const Vec2 centre = ScreenRect(target).Center();
+        input->QueuePointerDown(centre);
+        engine->Frame(FRAME);
+        input->QueuePointerUp(centre);
+        engine->Advance(hold);
+    }
+
+    void RunFor(double seconds) { engine->Advance(seconds); }
+    // Runs frames until the engine's clock reaches `time` (to within half a frame).
+    void RunUntil(double time) {
+        while (engine->Time() + FRAME * 0.5 < time)
+            engine->Frame(FRAME);
     }
 };
 

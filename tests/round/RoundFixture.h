@@ -1,40 +1,14 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <optional>
 #include <string>
 
-#include <unistd.h>
-
-#include "core/CoreRegistration.h"
-#include "core/Globals.h"
-#include "core/UserPreferences.h"
-#include "localisation/GameLanguage.h"
-#include "localisation/LanguageController.h"
-#include "localisation/LocalisationRegistration.h"
-#include "menus/MenusRegistration.h"
+#include "../core/ServiceFixture.h"
+#include "round/RoundRegistration.h"
 #include "menus/UI_Button.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/PlatformRegistration.h"
-#include "platform/RectTransform.h"
-#include "platform/Resources.h"
 #include "platform/Template.h"
-#include "platform/UIRegistration.h"
-#include "platform/UISystem.h"
 #include "round/IGameLobby.h"
 #include "round/QuickGameController.h"
 #include "round/QuickGameUI.h"
-#include "round/RoundRegistration.h"
-
-#ifndef TWINSAY_TEST_TMP
-#define TWINSAY_TEST_TMP "/tmp/twinsay-test-tmp"
-#endif
 
 namespace tw::test {
 
@@ -48,73 +22,16 @@ public:
     void CompactPanel() override { ++compacts; }
 };
 
-// A portrait screen at the reference resolution with the real UI system, input path and
-// services, a lobby double to play rounds in, and a captured log. The clock is virtual: 60
-// frames a second unless a test says otherwise.
-class RoundFixture : public ::testing::Test {
+// The game harness with a lobby double to play rounds in.
+class RoundFixture : public GameHarness {
 protected:
-    static constexpr double FRAME = Engine::FRAME_60;
-    // Slack for "within one frame of its nominal time".
-    static constexpr double ONE_FRAME = FRAME + 1e-6;
-
-    std::filesystem::path folder;
-    FakeDevice device;
-    CapturingLogSink log;
-    std::optional<Engine> engine;
-    std::optional<UISystem> ui;
-    std::optional<Input> input;
-    std::optional<EventSystem> events;
     SceneObject* lobby = nullptr;
     FakeLobby* lobbyController = nullptr;
 
     void SetUp() override {
-        static const bool registered = [] {
-            RegisterPlatformComponents();
-            RegisterUIComponents();
-            RegisterCoreComponents();
-            RegisterLocalisationComponents();
-            RegisterMenusComponents();
-            RegisterRoundComponents();
-            return true;
-        }();
-        (void)registered;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        folder = std::filesystem::path(TWINSAY_TEST_TMP) / (name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        device.dataPath = folder.string();
-        Device::SetCurrent(&device);
-        Resources::SetRoot(TWINSAY_SOURCE_ASSETS);
-        ResetServices();
-        engine.emplace();
-        ui.emplace(*engine, Vec2{1080.f, 2340.f});
-        engine->SetLatePhase([this] { ui->Layout(); });
-        input.emplace();
-        Input::SetCurrent(&*input);
-        events.emplace(*engine, *input, &*ui);
+        GameHarness::SetUp();
         lobby = engine->CreateObject("Lobby");
         lobbyController = lobby->AddComponent<FakeLobby>();
-    }
-
-    void TearDown() override {
-        events.reset();
-        engine.reset();
-        ui.reset();
-        Input::SetCurrent(nullptr);
-        input.reset();
-        ResetServices();
-        Device::SetCurrent(nullptr);
-        std::filesystem::remove_all(folder);
-    }
-
-    static void ResetServices() {
-        Globals::ResetForTests();
-        UserPreferences::ResetForTests();
-        LanguageController::ResetForTests();
-        GameLanguage::ResetForTests();
     }
 
     // Creates a round inside the lobby and hands it the lobby, as Play does.
@@ -131,23 +48,6 @@ protected:
         return Round() ? Round()->GetComponent<QuickGameController>() : nullptr;
     }
     SceneObject* Summary() const { return lobby && lobby->ChildCount() > 1 ? lobby->Child(1) : nullptr; }
-
-    // Presses an object's centre through the real input path: down in the next frame, up
-    // `hold` seconds later. Runs the frames of the hold.
-    void Tap(const SceneObject* target, double hold = 0.05) {
-        ASSERT_NE(target, nullptr);
-        const Vec2 centre = ScreenRect(target).Center();
-        input->QueuePointerDown(centre);
-        engine->Frame(FRAME);
-        input->QueuePointerUp(centre);
-        engine->Advance(hold);
-    }
-
-    // Runs frames until the engine's clock reaches `time` (to within a frame).
-    void RunUntil(double time) {
-        while (engine->Time() + FRAME * 0.5 < time)
-            engine->Frame(FRAME);
-    }
 };
 
 } // namespace tw::test
