@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build asan-test bench bootstrap clean
+.PHONY: play test build asan-test bench package bootstrap clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -28,6 +28,10 @@ asan-test: bootstrap
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+
+# A .deb of the game (build/twinsay_VERSION_ARCH.deb); install it with `apt install ./build/twinsay_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

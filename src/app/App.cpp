@@ -27,6 +27,12 @@ namespace {
 
 constexpr double EPSILON = 1e-9;
 
+// The installed assets as seen from the folder of the executable (set by the build from the
+// install layout).
+#ifndef TWINSAY_INSTALLED_ASSETS
+#define TWINSAY_INSTALLED_ASSETS "../share/twinsay"
+#endif
+
 Key KeyFromBackendName(const std::string& name) {
     if (name == "AC Back") return Key::Back; // the phone's back button
     if (name == "Keypad Enter") return Key::Return;
@@ -48,10 +54,15 @@ std::string App::AssetsRoot() {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (const char* env = std::getenv("TWINSAY_ASSETS"); env && *env && fs::is_directory(env, ec)) return env;
+    // A folder counts only when it holds the fonts: a stray "assets" folder elsewhere must not
+    // win over the real one.
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const fs::path& candidate :
-             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+        const fs::path bin = exe.parent_path();
+        // Installed (bin/twinsay beside share/twinsay, wherever the prefix is) first, then a
+        // folder carried next to the executable, then a build folder inside the source tree.
+        for (const fs::path& candidate : {(bin / TWINSAY_INSTALLED_ASSETS).lexically_normal(), bin / "assets",
+                                          bin.parent_path() / "assets"})
             if (fs::is_directory(candidate / "fonts", ec)) return candidate.string();
     }
 #ifdef TWINSAY_SOURCE_ASSETS
@@ -68,6 +79,7 @@ Vec2 App::ScreenSize() const {
 bool App::Start(std::string& error) {
     const std::string assets = AssetsRoot();
     Resources::SetRoot(assets);
+    Log::Info("[App] Assets from " + assets);
     const std::string fonts = assets + "/fonts";
 
     SdlDevice::Options deviceOptions;

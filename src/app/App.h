@@ -69,8 +69,9 @@ public:
     void SetPaused(bool paused) override;
     bool SaveScreenshot(const std::string& path, std::string& error) override;
 
-    // The folder of the game's read-only files: $TWINSAY_ASSETS, else "assets" beside the
-    // executable or one folder up, else the source tree's.
+    // The folder of the game's read-only files: $TWINSAY_ASSETS, else the installed
+    // share/twinsay as seen from the executable, else "assets" beside the executable or one
+    // folder up, else the source tree's.
     static std::string AssetsRoot();
 
 private:

@@ -1,0 +1,31 @@
+# Tests of what the game installs: the desktop entry and the AppStream metainfo pass their
+# validators, and the .deb, unpacked into a temporary root, holds every file and runs.
+# Included from the top-level CMakeLists.txt; the tools come from scripts/bootstrap.
+
+# A missing tool does not stop the configuration: its test fails, naming the program.
+foreach(tool desktop-file-validate appstreamcli dpkg-deb)
+    string(TOUPPER "TWINSAY_${tool}" var)
+    string(REPLACE "-" "_" var "${var}")
+    find_program(${var} ${tool})
+    if(NOT ${var})
+        set(${var} ${tool})
+    endif()
+endforeach()
+
+# A validator's warnings count as failures too: the script fails on any output.
+add_test(NAME install.DesktopEntryValidates
+    COMMAND ${CMAKE_COMMAND} -DTOOL=${TWINSAY_DESKTOP_FILE_VALIDATE} -DFILE=${TWINSAY_DESKTOP_FILE}
+            -P ${CMAKE_CURRENT_LIST_DIR}/Validate.cmake)
+# --no-net: the home page is not fetched, so the test works offline.
+add_test(NAME install.MetainfoValidates
+    COMMAND ${CMAKE_COMMAND} "-DTOOL=${TWINSAY_APPSTREAMCLI};validate;--no-net;--pedantic;--explain"
+            -DFILE=${TWINSAY_METAINFO_FILE} -DSUCCESS_LINE=Validation\ was\ successful
+            -P ${CMAKE_CURRENT_LIST_DIR}/Validate.cmake)
+add_test(NAME install.PackageInstallsAndRuns
+    COMMAND ${CMAKE_COMMAND}
+            -DCPACK=${CMAKE_CPACK_COMMAND} -DDPKG_DEB=${TWINSAY_DPKG_DEB}
+            -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+            -DWORK=${CMAKE_BINARY_DIR}/test-tmp/install-package
+            -DAPP_ID=${TWINSAY_APP_ID}
+            -P ${CMAKE_CURRENT_LIST_DIR}/PackageInstallsAndRuns.cmake)
+set_tests_properties(install.PackageInstallsAndRuns PROPERTIES TIMEOUT 120)
