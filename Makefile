@@ -3,6 +3,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_SEEDS ?= 10
+SOAK_MINUTES ?= 60
 
 .PHONY: play test build asan-test bench package bootstrap clean
 
@@ -33,5 +37,17 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Every fuzz target for FUZZ_SECONDS each, side by side (clang 14, libFuzzer, ASan, UBSan).
+fuzz: bootstrap
+	@CXX=clang++-14 cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The monkey over the whole game: SOAK_SEEDS seeds x SOAK_MINUTES simulated minutes, under ASan and UBSan.
+soak: bootstrap
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTWINSAY_SANITIZE=ON -DTWINSAY_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	tests/reliability/run-soak $(ASAN_BUILD)/twinsay_tests $(SOAK_SEEDS) $(SOAK_MINUTES)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

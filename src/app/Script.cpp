@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t MAX_SCRIPT_BYTES = 4u << 20;
 constexpr double MAX_WAIT_SECONDS = 24.0 * 3600.0;
 constexpr int MAX_FRAMES = 10'000'000;
+// Reference units from the top-left; the reference screen is 1080 x 2340.
+constexpr double MAX_POINT = 1e6;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
@@ -80,6 +82,11 @@ bool ParseTarget(std::string_view text, ScriptTarget& target, std::string& error
     if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
         double x = 0.0, y = 0.0;
         if (ParseDouble(Trim(text.substr(0, comma)), x) && ParseDouble(Trim(text.substr(comma + 1)), y)) {
+            // Far beyond any screen, and beyond what a float holds for the input queue.
+            if (std::abs(x) > MAX_POINT || std::abs(y) > MAX_POINT) {
+                error = "'" + std::string(text) + "' is a point off the screen";
+                return false;
+            }
             target.kind = ScriptTarget::Kind::Point;
             target.point = {static_cast<float>(x), static_cast<float>(y)};
             return true;

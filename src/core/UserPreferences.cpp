@@ -84,7 +84,7 @@ bool UserPreferences::SaveLocal(const std::string& data) {
 }
 
 std::optional<PlayerData> UserPreferences::ReadFile() {
-    const std::optional<std::string> text = files::ReadWhole(path);
+    const std::optional<std::string> text = files::ReadWhole(path, MAX_FILE_BYTES);
     if (!text) {
         MoveAside("it cannot be read");
         return std::nullopt;

@@ -32,6 +32,9 @@ public:
 
     // Unreadable files kept beside the data file are numbered from 1 up to this.
     static constexpr int MAX_UNREADABLE_COPIES = 1000;
+    // A record's file is under 200 bytes; anything far larger is not one, and is refused
+    // before it is read and decrypted whole.
+    static constexpr std::size_t MAX_FILE_BYTES = 128u << 10;
 
     PlayerData playerData;
 

@@ -67,6 +67,7 @@ TEST(Script, ErrorsNameTheLine) {
         {"tap @a.b.c", "is not @Handler"},
         {"down /Canvas", "is not a scene path"},
         {"tap Canvas//Play", "is not a scene path"},
+        {"tap 5e40,1200", "off the screen"},
         {"key", "key needs a key name"},
         {"key Hyper", "unknown key 'Hyper'"},
         {"shot", "shot needs a file name"},

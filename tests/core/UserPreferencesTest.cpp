@@ -128,9 +128,11 @@ TEST_F(UserPreferencesTest, SavingTheSameRecordGivesTheSameBytes) {
 TEST_F(UserPreferencesTest, UnreadableFileIsMovedAsideAndReplacedByAFreshRecord) {
     const std::string notJsonOfTheRecord = Encrypted(R"({"completedGamesNumber":"three"})");
     const std::string notJson = Encrypted("hello");
-    const std::string cases[] = {"not base64 at all!", "QUJD", notJson, notJsonOfTheRecord, ""};
+    // A valid record padded far past any record's size is refused before it is decrypted.
+    const std::string oversized = Encrypted(PlayerData{}.ToJson()) + std::string(200'000, ' ');
+    const std::string cases[] = {"not base64 at all!", "QUJD", notJson, notJsonOfTheRecord, "", oversized};
     for (const std::string& content : cases) {
-        SCOPED_TRACE(content);
+        SCOPED_TRACE(content.substr(0, 60));
         TearDown();
         SetUp();
         Write(File(), content);
