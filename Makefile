@@ -30,6 +30,12 @@ asan-test: bootstrap
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The end-to-end journeys once under valgrind memcheck: no error, no byte definitely lost.
+valgrind-journeys: build
+	valgrind --quiet --suppressions=tests/valgrind.supp --error-exitcode=3 --leak-check=full \
+		--errors-for-leak-kinds=definite --show-leak-kinds=definite \
+		$(BUILD)/twinsay_tests --gtest_filter='MenuJourneys*'
+
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "MenusFixture.h"
@@ -139,6 +141,8 @@ struct CloseCase {
     const char* name;
     const char* lobby;
     bool fromSummary; // CompactPanel, as the summary's back to menu calls it; else Back
+    // Printed by name: gtest's byte dump would read the padding after the flag.
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LobbyClose : public Lobby, public ::testing::WithParamInterface<CloseCase> {};
