@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../core/ServiceFixture.h"
 #include "app/App.h"
 #include "consent_ads/AdsController.h"
 #include "consent_ads/ConsentAdsRegistration.h"
@@ -75,10 +76,7 @@ protected:
     fs::path folder;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::path(TWINSAY_TEST_TMP) /
-                 (std::string("e2e-") + info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
+        folder = FreshTestFolder("e2e-");
         fs::create_directories(folder / "data");
     }
     void TearDown() override {
@@ -88,13 +86,7 @@ protected:
     }
 
     // Each run is a fresh process for the game: nothing static survives from the last one.
-    static void ResetServices() {
-        Globals::ResetForTests();
-        UserPreferences::ResetForTests();
-        LanguageController::ResetForTests();
-        AdsController::ResetForTests();
-        GameLanguage::ResetForTests();
-    }
+    static void ResetServices() { ResetGameServices(); }
 
     int Run(const std::string& region, const std::string& language, const std::string& script) {
         ResetServices();

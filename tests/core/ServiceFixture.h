@@ -31,6 +31,27 @@
 
 namespace tw::test {
 
+// A folder of the running test's own, emptied: TWINSAY_TEST_TMP/<prefix><Suite.Test>-<pid>.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix = "") {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = prefix + info->test_suite_name() + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const auto folder = std::filesystem::path(TWINSAY_TEST_TMP) / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Forgets the scene services, as a new process of the game starts without them.
+inline void ResetGameServices() {
+    Globals::ResetForTests();
+    UserPreferences::ResetForTests();
+    LanguageController::ResetForTests();
+    AdsController::ResetForTests();
+    GameLanguage::ResetForTests();
+}
+
 // A fresh engine, a fake device with an empty data folder of its own, a captured log, and
 // the scene services forgotten before and after each test.
 class ServiceFixture : public ::testing::Test {
@@ -41,13 +62,7 @@ protected:
     std::optional<Engine> engine;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        folder = std::filesystem::path(TWINSAY_TEST_TMP) / (name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = FreshTestFolder();
         device.dataPath = folder.string();
         log.Clear();
         Device::SetCurrent(&device);
@@ -64,13 +79,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    static void ResetServices() {
-        Globals::ResetForTests();
-        UserPreferences::ResetForTests();
-        LanguageController::ResetForTests();
-        AdsController::ResetForTests();
-        GameLanguage::ResetForTests();
-    }
+    static void ResetServices() { ResetGameServices(); }
 };
 
 // The game harness: the services of ServiceFixture on a screen (1080 x 2340 unless a test

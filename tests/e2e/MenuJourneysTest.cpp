@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../core/ServiceFixture.h"
 #include "app/App.h"
 #include "app/GameScene.h"
 #include "consent_ads/AdsController.h"
@@ -43,10 +44,7 @@ protected:
     std::vector<std::string> lines;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::path(TWINSAY_TEST_TMP) /
-                 (std::string("journey-") + info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
+        folder = FreshTestFolder("journey-");
         fs::create_directories(folder / "data");
     }
     void TearDown() override {
@@ -55,13 +53,7 @@ protected:
     }
 
     // Each run is a fresh process for the game: nothing static survives from the last one.
-    static void ResetServices() {
-        Globals::ResetForTests();
-        UserPreferences::ResetForTests();
-        LanguageController::ResetForTests();
-        AdsController::ResetForTests();
-        GameLanguage::ResetForTests();
-    }
+    static void ResetServices() { ResetGameServices(); }
 
     // ---- the script ----
     void Do(const std::string& line) { lines.push_back(line); }

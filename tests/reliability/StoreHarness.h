@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "../core/ServiceFixture.h"
 #include "core/DES.h"
 #include "core/Globals.h"
 #include "core/PlayerData.h"
@@ -66,13 +67,7 @@ protected:
     std::filesystem::path Temporary() const { return files::TemporaryPathFor(File()); }
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        folder = std::filesystem::path(TWINSAY_TEST_TMP) / (name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = FreshTestFolder();
         device.dataPath = folder.string();
         Device::SetCurrent(&device);
         ResetServices();
@@ -105,12 +100,7 @@ protected:
         return n;
     }
 
-    static void ResetServices() {
-        Globals::ResetForTests();
-        UserPreferences::ResetForTests();
-        LanguageController::ResetForTests();
-        GameLanguage::ResetForTests();
-    }
+    static void ResetServices() { ResetGameServices(); }
 };
 
 } // namespace tw::test
