@@ -30,10 +30,6 @@
 #include "platform/Template.h"
 #include "platform/UIRegistration.h"
 
-#ifndef TWINSAY_TEST_TMP
-#define TWINSAY_TEST_TMP "/tmp/twinsay-test-tmp"
-#endif
-
 namespace tw::test {
 namespace {
 

@@ -25,10 +25,6 @@
 #include "localisation/LanguageController.h"
 #include "platform/Files.h"
 
-#ifndef TWINSAY_TEST_TMP
-#define TWINSAY_TEST_TMP "/tmp/twinsay-test-tmp"
-#endif
-
 namespace tw::test {
 namespace {
 

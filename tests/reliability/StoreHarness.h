@@ -26,10 +26,6 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 
-#ifndef TWINSAY_TEST_TMP
-#define TWINSAY_TEST_TMP "/tmp/twinsay-test-tmp"
-#endif
-
 namespace tw::test {
 
 inline std::optional<std::string> ReadBytes(const std::filesystem::path& p) {
