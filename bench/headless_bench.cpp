@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/CanvasScaler.h"
-#include "platform/Engine.h"
-#include "platform/FontMetrics.h"
-#include "platform/Image.h"
-#include "platform/MeshModifier.h"
-#include "platform/Text.h"
-#include "platform/Tween.h"
-#include "platform/UISystem.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/MeshModifier.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 
 extern char** environ;
 

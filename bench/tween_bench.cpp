@@ -14,7 +14,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/TweenStore.h"
 
 namespace {
 
@@ -27,8 +28,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -60,7 +65,8 @@ void BM_TweenStep_Twinsay(benchmark::State& state) {
     auto* sink = engine.CreateObject("sink")->AddComponent<Sink>();
     const int n = static_cast<int>(state.range(0));
     engine.Tweens().Reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) Tween::Value(sink, 0.f, 1.f, 1e6f).OnUpdate(&Sink::Set);
+    for (int i = 0; i < n; ++i)
+        Tween::Value(sink, 0.f, 1.f, 1e6f).OnUpdate(&Sink::Set);
     engine.Frame(Engine::FRAME_60);
     for (auto _ : state) {
         engine.Frame(Engine::FRAME_60);
@@ -83,7 +89,8 @@ void BM_TweenStep_Tweeny(benchmark::State& state) {
         tweens.push_back(std::move(t));
     }
     for (auto _ : state) {
-        for (auto& t : tweens) t.step(16);
+        for (auto& t : tweens)
+            t.step(16);
         benchmark::DoNotOptimize(sinkValue);
     }
     state.SetItemsProcessed(state.iterations() * n);

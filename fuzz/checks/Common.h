@@ -16,7 +16,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/Log.h"
+#include "engine/system/Log.h"
 
 namespace tw::fuzz {
 

@@ -12,12 +12,12 @@
 #include <set>
 
 #include "Common.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Device.h"
+#include "engine/system/Resources.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/IniReader.h"
 #include "localisation/LanguageController.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
 
 namespace tw::fuzz {
 

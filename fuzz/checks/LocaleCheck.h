@@ -15,12 +15,12 @@
 
 #include "Common.h"
 #include "app/CommandLine.h"
+#include "backends/sdl/SdlDevice.h"
 #include "consent_ads/RODO.h"
+#include "engine/system/Device.h"
+#include "engine/system/LanguageNames.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/SystemLanguage.h"
-#include "platform/Device.h"
-#include "platform/sdl/LanguageNames.h"
-#include "platform/sdl/SdlDevice.h"
 
 namespace tw::fuzz {
 

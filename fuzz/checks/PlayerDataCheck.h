@@ -24,9 +24,9 @@
 #include "core/DES.h"
 #include "core/PlayerData.h"
 #include "core/UserPreferences.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Device.h"
+#include "engine/system/Files.h"
 
 namespace tw::fuzz {
 

@@ -12,7 +12,7 @@
 
 #include "Common.h"
 #include "app/Script.h"
-#include "platform/Input.h"
+#include "engine/input/Input.h"
 
 namespace tw::fuzz {
 

@@ -24,15 +24,15 @@
 #include "consent_ads/AdsController.h"
 #include "core/Globals.h"
 #include "core/UserPreferences.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/system/Device.h"
+#include "engine/system/Resources.h"
+#include "engine/templates/Registry.h"
+#include "engine/templates/Template.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/Resources.h"
-#include "platform/SceneObject.h"
-#include "platform/Template.h"
 
 namespace tw::fuzz {
 

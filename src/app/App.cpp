@@ -5,21 +5,21 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/CanvasScalerMatchToAspectRatio.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/sdl/SdlDevice.h"
+#include "backends/sdl/SdlWindowBackend.h"
 #include "core/Globals.h"
 #include "core/ScreenshotTaker.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
-#include "platform/FontMetrics.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/PlatformRegistration.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/UISystem.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/SdlDevice.h"
-#include "platform/sdl/SdlWindowBackend.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "engine/system/Resources.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/UIRegistration.h"
+#include "engine/ui/UISystem.h"
+#include "widgets/CanvasScalerMatchToAspectRatio.h"
 
 namespace tw::app {
 
@@ -134,7 +134,7 @@ bool App::Start(std::string& error) {
     engine->SetLatePhase([this] { LatePhase(); });
     started = true;
 
-    RegisterPlatformComponents();
+    RegisterUIComponents();
     if (hooks.registerComponents) hooks.registerComponents();
     engine->RegisterScene(SCENE_NAME, [this](Engine& e) {
         if (hooks.buildScene) hooks.buildScene(e, settings);

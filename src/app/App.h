@@ -10,7 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
 #include "app/ScriptRunner.h"
-#include "platform/Math.h"
+#include "engine/system/Math.h"
 
 namespace tw {
 class Backend;

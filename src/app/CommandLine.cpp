@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/sdl/LanguageNames.h"
+#include "engine/system/LanguageNames.h"
 
 namespace tw::app {
 

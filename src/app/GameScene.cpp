@@ -1,35 +1,22 @@
 #include "app/GameScene.h"
 
-#include "consent_ads/ConsentAdsRegistration.h"
 #include "consent_ads/FacebookAnalyticsController.h"
-#include "core/CoreRegistration.h"
 #include "core/Globals.h"
 #include "core/RestartScene.h"
 #include "core/ScreenshotTaker.h"
 #include "core/UserPreferences.h"
+#include "engine/scene/Engine.h"
+#include "engine/templates/Template.h"
 #include "localisation/LanguageController.h"
-#include "localisation/LocalisationRegistration.h"
-#include "menus/MenuScreensRegistration.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
-#include "platform/Engine.h"
-#include "platform/PlatformRegistration.h"
-#include "platform/Template.h"
-#include "platform/UIRegistration.h"
-#include "round/RoundRegistration.h"
 
 namespace tw::app {
 
-// Every class a template may name. Registering twice is harmless.
+// Every class a template may name: the menus register every layer below them first.
+// Registering twice is harmless.
 void RegisterGameComponents() {
-    RegisterPlatformComponents();
-    RegisterUIComponents();
-    RegisterCoreComponents();
-    RegisterLocalisationComponents();
     RegisterMenusComponents();
-    RegisterConsentAdsComponents();
-    RegisterRoundComponents();
-    RegisterMenuScreensComponents();
 }
 
 namespace {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/CanvasGroup.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/Registry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/Text.h"
 
 namespace tw::app {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Math.h"
+#include "engine/system/Math.h"
 
 namespace tw {
 class Engine;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/Files.h"
+#include "engine/system/Files.h"
 
 namespace tw::app {
 

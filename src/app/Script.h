@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/Math.h"
+#include "engine/input/Input.h"
+#include "engine/system/Math.h"
 
 namespace tw::app {
 

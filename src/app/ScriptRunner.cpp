@@ -3,14 +3,15 @@
 #include <fstream>
 
 #include "app/SceneDump.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/Event.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/RectTransform.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectLayout.h"
 
 namespace tw::app {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/Script.h"
-#include "platform/Math.h"
+#include "engine/system/Math.h"
 
 namespace tw {
 class Engine;

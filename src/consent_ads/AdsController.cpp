@@ -2,9 +2,9 @@
 
 #include "consent_ads/MediationAdsManager.h"
 #include "core/PlatformUtilities.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 
 #include "consent_ads/IAdsManager.h"
 #include "core/Singleton.h"
-#include "platform/Event.h"
-#include "platform/Ref.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Ref.h"
 
 namespace tw {
 

@@ -1,5 +1,8 @@
 #include "consent_ads/ConsentAdsRegistration.h"
 
+#include "localisation/LocalisationRegistration.h"
+#include "widgets/WidgetsRegistration.h"
+
 #include "consent_ads/AdsController.h"
 #include "consent_ads/FacebookAnalyticsController.h"
 #include "consent_ads/MediationAdsManager.h"
@@ -7,12 +10,14 @@
 #include "consent_ads/RODOInfoPanelController.h"
 #include "consent_ads/RODOPrivacyMenu.h"
 #include "core/Globals.h"
-#include "platform/AdMediationBinding.h"
-#include "platform/AnalyticsClient.h"
+#include "engine/sdk/AdMediationBinding.h"
+#include "engine/sdk/AnalyticsClient.h"
 
 namespace tw {
 
 void RegisterConsentAdsComponents() {
+    RegisterLocalisationComponents();
+    RegisterWidgetsComponents();
     AdMediationBinding::BindMethods();
     AnalyticsClient::BindMethods();
     MediationAdsManager::BindMethods();

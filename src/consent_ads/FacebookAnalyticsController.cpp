@@ -1,10 +1,10 @@
 #include "consent_ads/FacebookAnalyticsController.h"
 
-#include "platform/AnalyticsClient.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/sdk/AnalyticsClient.h"
+#include "engine/system/Device.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/IAnalyticsClient.h"
-#include "platform/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/sdk/IAnalyticsClient.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Event.h"
+#include "engine/scene/Event.h"
 
 namespace tw {
 

@@ -2,11 +2,11 @@
 
 #include "consent_ads/AdsController.h"
 #include "core/PlatformUtilities.h"
-#include "platform/AdMediationBinding.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/sdk/AdMediationBinding.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

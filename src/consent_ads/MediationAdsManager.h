@@ -3,10 +3,10 @@
 #include <string>
 
 #include "consent_ads/IAdsManager.h"
-#include "platform/Component.h"
-#include "platform/IAdMediationReports.h"
-#include "platform/IAdMediationSdk.h"
-#include "platform/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/sdk/IAdMediationReports.h"
+#include "engine/sdk/IAdMediationSdk.h"
 
 namespace tw {
 

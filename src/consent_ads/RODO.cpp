@@ -4,9 +4,9 @@
 
 #include "core/Globals.h"
 #include "core/UserPreferences.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/Template.h"
+#include "engine/system/Device.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Template.h"
 
 namespace tw {
 

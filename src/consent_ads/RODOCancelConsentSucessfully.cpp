@@ -2,11 +2,11 @@
 
 #include "consent_ads/RODO.h"
 #include "core/UserPreferences.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
-#include "platform/Template.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/Registry.h"
+#include "engine/templates/Template.h"
+#include "engine/ui/Animator.h"
 
 namespace tw {
 

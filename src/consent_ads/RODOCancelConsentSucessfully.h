@@ -1,9 +1,9 @@
 #pragma once
 
 #include "consent_ads/IOnEndAnimation.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
 
 namespace tw {
 

@@ -4,14 +4,14 @@
 
 #include "consent_ads/RODO.h"
 #include "core/Globals.h"
-#include "menus/UI_Button.h"
-#include "platform/Animator.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
-#include "platform/Template.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/system/Device.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
+#include "engine/templates/Template.h"
+#include "engine/ui/Animator.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "consent_ads/IOnEndAnimation.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace tw {
 

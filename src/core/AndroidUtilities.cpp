@@ -1,6 +1,6 @@
 #include "core/AndroidUtilities.h"
 
-#include "platform/Log.h"
+#include "engine/system/Log.h"
 
 namespace tw {
 

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Device.h"
+#include "engine/system/Random.h"
+#include "engine/templates/Registry.h"
 
 #ifndef TWINSAY_APP_ID
 #error "TWINSAY_APP_ID (the application identifier) must be defined by the build"

@@ -1,8 +1,8 @@
 #include "core/RestartScene.h"
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
 
 namespace tw {
 

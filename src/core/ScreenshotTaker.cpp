@@ -1,10 +1,10 @@
 #include "core/ScreenshotTaker.h"
 
-#include "platform/Device.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/system/Device.h"
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

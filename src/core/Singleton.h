@@ -4,12 +4,12 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/TypeName.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/system/Log.h"
+#include "engine/system/TypeName.h"
 
 namespace tw {
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/Device.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
+#include "engine/system/Device.h"
+#include "engine/system/Files.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

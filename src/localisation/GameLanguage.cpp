@@ -1,6 +1,6 @@
 #include "localisation/GameLanguage.h"
 
-#include "platform/Device.h"
+#include "engine/system/Device.h"
 
 namespace tw {
 

@@ -1,9 +1,9 @@
 #include "localisation/GetTranslatedText.h"
 
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/Registry.h"
+#include "engine/ui/Text.h"
 #include "localisation/LanguageController.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
 
 namespace tw {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
 
 namespace tw {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/system/Log.h"
+#include "engine/system/Resources.h"
+#include "engine/templates/Registry.h"
 #include "localisation/GameLanguage.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Resources.h"
 
 namespace tw {
 

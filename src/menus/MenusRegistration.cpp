@@ -1,16 +1,28 @@
 #include "menus/MenusRegistration.h"
 
-#include "menus/GradientEffect.h"
+#include "consent_ads/ConsentAdsRegistration.h"
+#include "menus/UI_AdultsGameLobby.h"
 #include "menus/UI_Background.h"
-#include "menus/UI_Button.h"
+#include "menus/UI_DynamicPanelCreation.h"
+#include "menus/UI_HowToPlayPanelController.h"
+#include "menus/UI_MainMenu.h"
+#include "menus/UI_OptionsPanelController.h"
+#include "menus/UI_QuickGamePanelController.h"
+#include "round/RoundRegistration.h"
 
 namespace tw {
 
-// The gradient first: the background's settings name it.
+// The round first: the lobbies implement its IGameLobby.
 void RegisterMenusComponents() {
-    GradientEffect::BindMethods();
-    UI_Button::BindMethods();
+    RegisterRoundComponents();
+    RegisterConsentAdsComponents();
     UI_Background::BindMethods();
+    UI_DynamicPanelCreation::BindMethods();
+    UI_MainMenu::BindMethods();
+    UI_QuickGamePanelController::BindMethods();
+    UI_AdultsGameLobby::BindMethods();
+    UI_HowToPlayPanelController::BindMethods();
+    UI_OptionsPanelController::BindMethods();
 }
 
 } // namespace tw

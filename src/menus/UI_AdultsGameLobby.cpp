@@ -1,13 +1,13 @@
 #include "menus/UI_AdultsGameLobby.h"
 
-#include "menus/UI_Button.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "menus/UI_MainMenu.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
 #include "round/QuickGameUI.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

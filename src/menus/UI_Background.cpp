@@ -1,8 +1,8 @@
 #include "menus/UI_Background.h"
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

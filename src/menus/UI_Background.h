@@ -1,10 +1,10 @@
 #pragma once
 
-#include "menus/GradientEffect.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "engine/system/Math.h"
+#include "widgets/GradientEffect.h"
 
 namespace tw {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

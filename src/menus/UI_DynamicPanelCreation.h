@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/system/Math.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace tw {
 

@@ -1,12 +1,12 @@
 #include "menus/UI_HowToPlayPanelController.h"
 
-#include "core/GraphicsExtensions.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/templates/Registry.h"
 #include "localisation/GameLanguage.h"
-#include "menus/UI_Button.h"
 #include "menus/UI_DynamicPanelCreation.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "widgets/GraphicsExtensions.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

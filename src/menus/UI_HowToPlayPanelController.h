@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/TemplateRef.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/TemplateRef.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 
 namespace tw {
 

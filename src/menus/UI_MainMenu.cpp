@@ -2,13 +2,13 @@
 
 #include "consent_ads/RODO.h"
 #include "core/UserPreferences.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 #include "menus/UI_Background.h"
-#include "menus/UI_Button.h"
 #include "menus/UI_DynamicPanelCreation.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
-#include "platform/TemplateRef.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/TemplateRef.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace tw {
 

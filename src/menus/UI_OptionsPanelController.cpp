@@ -4,15 +4,15 @@
 
 #include "consent_ads/RODO.h"
 #include "core/Globals.h"
-#include "core/GraphicsExtensions.h"
-#include "menus/UI_Button.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/system/Device.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
+#include "engine/templates/Template.h"
 #include "menus/UI_DynamicPanelCreation.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Template.h"
-#include "platform/Tween.h"
+#include "widgets/GraphicsExtensions.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

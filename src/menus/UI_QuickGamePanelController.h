@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/TemplateRef.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/TemplateRef.h"
+#include "engine/ui/CanvasGroup.h"
 #include "round/IGameLobby.h"
 
 namespace tw {

@@ -1,6 +1,6 @@
 #include "round/DotsAnimation.h"
 
-#include "platform/Registry.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

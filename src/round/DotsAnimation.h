@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
 #include "round/ThinkBubbleDot.h"
 
 namespace tw {

@@ -1,6 +1,6 @@
 #include "round/IGameLobby.h"
 
-#include "platform/Registry.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

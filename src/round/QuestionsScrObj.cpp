@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "engine/system/Random.h"
+#include "engine/system/Resources.h"
 
 namespace tw {
 

@@ -1,9 +1,9 @@
 #include "round/QuickGameController.h"
 
 #include "core/Globals.h"
+#include "engine/templates/Registry.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
-#include "platform/Registry.h"
 #include "round/QuickGameUI.h"
 
 namespace tw {

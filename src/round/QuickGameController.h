@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Registry.h"
-#include "platform/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "engine/templates/Registry.h"
 #include "round/AnswerData.h"
 #include "round/QuestionsScrObj.h"
 

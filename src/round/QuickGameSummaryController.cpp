@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "core/Globals.h"
-#include "menus/UI_Button.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 #include "round/GameEndPermissions.h"
 #include "round/IGameLobby.h"
 #include "round/QuickGameController.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

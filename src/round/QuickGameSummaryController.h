@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "round/IGameSummary.h"
 #include "round/QuickGameSummaryScore.h"
 #include "round/UI_QuickGameSummary_QuestionItem.h"

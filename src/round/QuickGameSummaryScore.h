@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace tw {
 

@@ -1,16 +1,16 @@
 #include "round/QuickGameUI.h"
 
+#include "engine/scene/Engine.h"
+#include "engine/scene/Tween.h"
+#include "engine/system/Log.h"
+#include "engine/templates/Registry.h"
 #include "localisation/LanguageController.h"
-#include "menus/UI_Button.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
 #include "round/IGameLobby.h"
 #include "round/IGameSummary.h"
 #include "round/UI_AnswerActionGroup.h"
 #include "round/UI_SayItText.h"
 #include "round/UI_TimeToThinkCounter.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

@@ -3,14 +3,14 @@
 #include <deque>
 #include <string>
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
-#include "platform/TemplateRef.h"
-#include "platform/Text.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/templates/TemplateRef.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "round/AnswerData.h"
 
 namespace tw {

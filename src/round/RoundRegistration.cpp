@@ -1,5 +1,8 @@
 #include "round/RoundRegistration.h"
 
+#include "localisation/LocalisationRegistration.h"
+#include "widgets/WidgetsRegistration.h"
+
 #include "round/DotsAnimation.h"
 #include "round/IGameLobby.h"
 #include "round/QuickGameController.h"
@@ -15,6 +18,8 @@
 namespace tw {
 
 void RegisterRoundComponents() {
+    RegisterLocalisationComponents();
+    RegisterWidgetsComponents();
     IGameLobby::BindMethods();
     UI_TimeToThinkCounter::BindMethods();
     UI_SayItText::BindMethods();

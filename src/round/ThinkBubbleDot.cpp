@@ -1,8 +1,8 @@
 #include "round/ThinkBubbleDot.h"
 
-#include "platform/Registry.h"
-#include "platform/SceneObject.h"
-#include "platform/Tween.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Tween.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

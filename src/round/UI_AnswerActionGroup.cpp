@@ -1,9 +1,9 @@
 #include "round/UI_AnswerActionGroup.h"
 
-#include "core/GraphicsExtensions.h"
-#include "menus/UI_Button.h"
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "engine/scene/Tween.h"
+#include "engine/templates/Registry.h"
+#include "widgets/GraphicsExtensions.h"
+#include "widgets/UI_Button.h"
 
 namespace tw {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 
 namespace tw {
 

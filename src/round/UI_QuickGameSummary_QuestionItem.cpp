@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "engine/scene/Tween.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/MeshModifier.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/system/Math.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/MeshModifier.h"
+#include "engine/ui/Text.h"
 
 namespace tw {
 

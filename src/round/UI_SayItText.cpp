@@ -1,7 +1,7 @@
 #include "round/UI_SayItText.h"
 
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "engine/scene/Tween.h"
+#include "engine/templates/Registry.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Registry.h"
-#include "platform/Tween.h"
+#include "engine/scene/Tween.h"
+#include "engine/templates/Registry.h"
 #include "round/QuickGameUI.h"
 
 namespace tw {

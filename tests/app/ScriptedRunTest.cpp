@@ -11,16 +11,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/CanvasScaler.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
-#include "platform/Image.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Device.h"
+#include "engine/templates/Registry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace tw::app {
 namespace {

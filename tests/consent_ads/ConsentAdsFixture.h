@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "../core/ServiceFixture.h"
 #include "consent_ads/AdsController.h"
 #include "core/IPlatformUtilities.h"
 #include "core/PlatformUtilities.h"
-#include "platform/AdMediationBinding.h"
-#include "platform/AnalyticsClient.h"
+#include "engine/sdk/AdMediationBinding.h"
+#include "engine/sdk/AnalyticsClient.h"
+#include "support/ServiceFixture.h"
 
 namespace tw::test {
 

@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../core/ServiceFixture.h"
 #include "app/App.h"
 #include "consent_ads/AdsController.h"
 #include "consent_ads/ConsentAdsRegistration.h"
@@ -21,14 +20,15 @@
 #include "core/DES.h"
 #include "core/Globals.h"
 #include "core/UserPreferences.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Files.h"
+#include "engine/templates/Template.h"
+#include "engine/ui/UIRegistration.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
 #include "localisation/LocalisationRegistration.h"
 #include "menus/MenusRegistration.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Template.h"
-#include "platform/UIRegistration.h"
+#include "support/ServiceFixture.h"
 
 namespace tw::test {
 namespace {

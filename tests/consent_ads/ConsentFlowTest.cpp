@@ -8,11 +8,11 @@
 #include "ConsentAdsFixture.h"
 #include "consent_ads/RODO.h"
 #include "core/DES.h"
-#include "menus/UI_Button.h"
-#include "platform/Animator.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Files.h"
-#include "platform/Template.h"
+#include "engine/system/Files.h"
+#include "engine/templates/Template.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/CanvasGroup.h"
+#include "widgets/UI_Button.h"
 
 namespace tw::test {
 namespace {

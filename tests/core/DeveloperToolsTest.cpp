@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "ServiceFixture.h"
 #include "core/RestartScene.h"
 #include "core/ScreenshotTaker.h"
-#include "platform/EventSystem.h"
-#include "platform/Input.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "support/ServiceFixture.h"
 
 using namespace tw;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ServiceFixture.h"
 #include "core/Globals.h"
-#include "platform/Random.h"
+#include "engine/system/Random.h"
+#include "support/ServiceFixture.h"
 
 using namespace tw;
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/AndroidUtilities.h"
-#include "core/GraphicsExtensions.h"
 #include "core/PlatformUtilities.h"
-#include "platform/Engine.h"
-#include "platform/Text.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Text.h"
+#include "widgets/GraphicsExtensions.h"
 
 using namespace tw;
 

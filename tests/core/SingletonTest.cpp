@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ServiceFixture.h"
 #include "core/Globals.h"
 #include "core/Singleton.h"
 #include "core/UserPreferences.h"
 #include "localisation/LanguageController.h"
+#include "support/ServiceFixture.h"
 
 using namespace tw;
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ServiceFixture.h"
 #include "core/DES.h"
 #include "core/UserPreferences.h"
+#include "support/ServiceFixture.h"
 
 using namespace tw;
 

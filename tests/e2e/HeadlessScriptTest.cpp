@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "BinaryRun.h"
+#include "support/BinaryRun.h"
 
 namespace tw::e2e {
 namespace {

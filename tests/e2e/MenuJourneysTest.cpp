@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../core/ServiceFixture.h"
 #include "app/App.h"
 #include "app/GameScene.h"
 #include "consent_ads/AdsController.h"
@@ -21,9 +20,10 @@
 #include "core/Globals.h"
 #include "core/PlayerData.h"
 #include "core/UserPreferences.h"
+#include "engine/system/Files.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
-#include "platform/Files.h"
+#include "support/ServiceFixture.h"
 
 namespace tw::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "BinaryRun.h"
 #include "core/DES.h"
 #include "core/PlayerData.h"
+#include "support/BinaryRun.h"
 
 namespace tw::e2e {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BinaryRun.h"
+#include "support/BinaryRun.h"
 
 namespace tw::e2e {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/system/Device.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/SystemLanguage.h"
-#include "platform/Device.h"
 
 using namespace tw;
 

@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "../core/ServiceFixture.h"
+#include "engine/ui/Text.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/GetTranslatedText.h"
 #include "localisation/LanguageController.h"
-#include "platform/Text.h"
+#include "support/ServiceFixture.h"
 
 using namespace tw;
 

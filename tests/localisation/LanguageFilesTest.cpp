@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "engine/system/Resources.h"
 #include "localisation/IniReader.h"
-#include "platform/Resources.h"
 
 using namespace tw;
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "MenusFixture.h"
-#include "menus/GradientEffect.h"
+#include "engine/ui/CanvasGroup.h"
 #include "menus/UI_AdultsGameLobby.h"
 #include "menus/UI_HowToPlayPanelController.h"
 #include "menus/UI_QuickGamePanelController.h"
-#include "platform/CanvasGroup.h"
 #include "round/QuickGameUI.h"
+#include "widgets/GradientEffect.h"
 
 namespace tw::test {
 namespace {

@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "MenusFixture.h"
+#include "engine/templates/Template.h"
+#include "engine/ui/RectLayout.h"
 #include "localisation/IniReader.h"
 #include "menus/UI_QuickGamePanelController.h"
-#include "platform/Template.h"
 
 namespace tw::test {
 namespace {

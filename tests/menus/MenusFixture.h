@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "../core/ServiceFixture.h"
 #include "core/DES.h"
 #include "menus/UI_Background.h"
-#include "menus/UI_Button.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "menus/UI_MainMenu.h"
+#include "support/ServiceFixture.h"
+#include "widgets/UI_Button.h"
 
 namespace tw::test {
 

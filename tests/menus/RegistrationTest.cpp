@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "core/CoreRegistration.h"
+#include "engine/scene/Engine.h"
+#include "engine/templates/Registry.h"
+#include "engine/templates/Template.h"
 #include "localisation/LocalisationRegistration.h"
-#include "menus/GradientEffect.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
-#include "menus/UI_Button.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Template.h"
+#include "widgets/GradientEffect.h"
+#include "widgets/UI_Button.h"
 
 using namespace tw;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "menus/GradientEffect.h"
+#include "engine/scene/Engine.h"
 #include "menus/UI_Background.h"
-#include "platform/Engine.h"
+#include "widgets/GradientEffect.h"
 
 using namespace tw;
 

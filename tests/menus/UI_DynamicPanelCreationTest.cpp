@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "MenusFixture.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Tween.h"
+#include "engine/scene/TweenStore.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectLayout.h"
 #include "menus/UI_DynamicPanelCreation.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Routine.h"
-#include "platform/Tween.h"
 
 namespace tw::test {
 namespace {

@@ -4,8 +4,9 @@
 
 #include "MenusFixture.h"
 #include "consent_ads/FacebookAnalyticsController.h"
-#include "menus/GradientEffect.h"
-#include "platform/CanvasGroup.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectLayout.h"
+#include "widgets/GradientEffect.h"
 
 namespace tw::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "MenusFixture.h"
 #include "consent_ads/RODOPrivacyMenu.h"
+#include "engine/ui/CanvasGroup.h"
 #include "menus/UI_OptionsPanelController.h"
-#include "platform/CanvasGroup.h"
 
 namespace tw::test {
 namespace {

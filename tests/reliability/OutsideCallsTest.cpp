@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "backends/sdl/SdlDevice.h"
 #include "core/Globals.h"
-#include "platform/Log.h"
-#include "platform/sdl/SdlDevice.h"
+#include "engine/system/Log.h"
 
 #ifndef TWINSAY_TEST_TMP
 #define TWINSAY_TEST_TMP "/tmp/twinsay-test-tmp"

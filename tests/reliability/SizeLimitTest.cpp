@@ -10,8 +10,8 @@
 
 #include "StoreHarness.h"
 #include "app/Script.h"
+#include "engine/templates/Template.h"
 #include "localisation/IniReader.h"
-#include "platform/Template.h"
 
 using namespace tw;
 

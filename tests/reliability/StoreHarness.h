@@ -14,17 +14,17 @@
 #include <sstream>
 #include <string>
 
-#include "../core/ServiceFixture.h"
 #include "core/DES.h"
 #include "core/Globals.h"
 #include "core/PlayerData.h"
 #include "core/UserPreferences.h"
+#include "engine/scene/Engine.h"
+#include "engine/system/Device.h"
+#include "engine/system/Files.h"
+#include "engine/system/Log.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "support/ServiceFixture.h"
 
 namespace tw::test {
 

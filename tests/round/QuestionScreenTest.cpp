@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "RoundFixture.h"
+#include "engine/scene/TweenStore.h"
+#include "engine/ui/RectLayout.h"
 #include "round/QuickGameSummaryController.h"
 #include "round/UI_AnswerActionGroup.h"
 #include "round/UI_SayItText.h"

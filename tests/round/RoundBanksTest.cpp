@@ -5,8 +5,8 @@
 #include <string>
 
 #include "RoundFixture.h"
-#include "platform/sdl/SdlFontLibrary.h"
-#include "platform/sdl/SdlFontMetrics.h"
+#include "backends/sdl/SdlFontLibrary.h"
+#include "backends/sdl/SdlFontMetrics.h"
 #include "round/QuestionsScrObj.h"
 
 using namespace tw;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "../core/ServiceFixture.h"
-#include "round/RoundRegistration.h"
-#include "menus/UI_Button.h"
-#include "platform/Template.h"
+#include "engine/templates/Template.h"
 #include "round/IGameLobby.h"
 #include "round/QuickGameController.h"
 #include "round/QuickGameUI.h"
+#include "round/RoundRegistration.h"
+#include "support/ServiceFixture.h"
+#include "widgets/UI_Button.h"
 
 namespace tw::test {
 

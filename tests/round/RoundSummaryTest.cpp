@@ -5,9 +5,10 @@
 
 #include "RoundFixture.h"
 #include "core/DES.h"
-#include "menus/GradientEffect.h"
+#include "engine/scene/TweenStore.h"
 #include "round/QuickGameSummaryController.h"
 #include "round/UI_AnswerActionGroup.h"
+#include "widgets/GradientEffect.h"
 
 using namespace tw;
 using namespace tw::test;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "backends/raster/ShapeTessellator.h"
+
+namespace tw {
+
+// Fills triangles with interpolated vertex colours, blended over a 32-bit ARGB picture in
+// memory. It draws the headless screen: SDL's software renderer blends every triangle through
+// a temporary surface of its bounding box, which costs milliseconds for one full-screen
+// gradient; this does the same work in a fraction of that.
+//
+// Coverage follows the usual top-left rule: a pixel belongs to a triangle when its centre is
+// inside, or on a left or top edge. Triangles that share an edge therefore never both cover a
+// pixel on it, and translucent meshes show no seams.
+class SoftwareRasterizer {
+public:
+    struct Target {
+        std::uint32_t* pixels = nullptr; // 0xAARRGGBB
+        int width = 0;
+        int height = 0;
+        int pitchPixels = 0; // pixels from one row to the next
+    };
+    struct ClipRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // half-open: x0 <= x < x1
+    };
+
+    void SetTarget(const Target& target);
+    // Nothing outside the rectangle is touched; it is cut to the target.
+    void SetClip(const ClipRect& clip);
+    void ResetClip();
+
+    void Draw(const std::vector<ShapeVertex>& vertices, const std::vector<int>& indices);
+    // Tints a coverage mask (one byte per pixel, rows of `width`) with `color` and blends it
+    // with its top-left corner at (x, y): how texts are drawn.
+    void Mask(const std::uint8_t* coverage, int width, int height, int x, int y, Rgba8 color);
+    // Fills the whole target (the clip does not apply) with an opaque colour.
+    void Clear(Rgba8 color);
+    void Triangle(const ShapeVertex& a, const ShapeVertex& b, const ShapeVertex& c);
+
+private:
+    Target target;
+    ClipRect clip;
+};
+
+} // namespace tw

@@ -1,0 +1,207 @@
+#include "backends/sdl/SdlWindowBackend.h"
+
+#include <SDL.h>
+
+#include "backends/sdl/SdlDevice.h"
+#include "backends/sdl/SdlRenderer.h"
+#include "backends/sdl/SdlScreenshot.h"
+#include "engine/system/Log.h"
+
+namespace tw {
+
+SdlWindowBackend::SdlWindowBackend() = default;
+
+SdlWindowBackend::~SdlWindowBackend() {
+    drawer.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlWindowBackend::Open(const Options& options, std::string& error) {
+    // One pointer: touches do not also arrive as mouse events and the mouse does not arrive
+    // as touches; the event loop below follows a single finger.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted = true;
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, 120, 200);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) {
+        Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) rendererName = info.name;
+    SDL_RenderSetVSync(renderer, 0);
+    if (!fonts.LoadFolder(options.fontsFolder, error)) return false;
+    drawer = std::make_unique<SdlRenderer>(renderer, fonts);
+    SDL_DisableScreenSaver();
+    const Vec2 size = ScreenSize();
+    Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+              ", drawing " + std::to_string(static_cast<int>(size.x)) + "x" +
+              std::to_string(static_cast<int>(size.y)) + " pixels with " + rendererName);
+    return true;
+}
+
+Vec2 SdlWindowBackend::ScreenSize() const {
+    int w = 0, h = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 SdlWindowBackend::ToPixels(float windowX, float windowY) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const Vec2 size = ScreenSize();
+    const float sx = ww > 0 ? size.x / static_cast<float>(ww) : 1.f;
+    const float sy = wh > 0 ? size.y / static_cast<float>(wh) : 1.f;
+    return {windowX * sx, windowY * sy};
+}
+
+void SdlWindowBackend::PollEvents(std::vector<BackendEvent>& out) {
+    SDL_Event e;
+    auto pause = [&](bool paused) {
+        if (device) device->SetPaused(paused);
+        out.push_back({paused ? BackendEvent::Kind::Pause : BackendEvent::Kind::Resume, {}, {}});
+        if (!paused) pacer.Reset();
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            out.push_back({BackendEvent::Kind::Quit, {}, {}});
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            pause(false);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                pause(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                pause(false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                activeFinger >= 0)
+                break;
+            pointerDown = true;
+            out.push_back({BackendEvent::Kind::PointerDown,
+                           ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                           {}});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || activeFinger >= 0) break;
+            out.push_back({BackendEvent::Kind::PointerMove,
+                           ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                           {}});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !pointerDown)
+                break;
+            pointerDown = false;
+            out.push_back({BackendEvent::Kind::PointerUp,
+                           ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                           {}});
+            break;
+        case SDL_FINGERDOWN:
+            if (activeFinger >= 0 || pointerDown) break; // one touch at a time
+            activeFinger = static_cast<long long>(e.tfinger.fingerId);
+            out.push_back({BackendEvent::Kind::PointerDown,
+                           {e.tfinger.x * ScreenSize().x, e.tfinger.y * ScreenSize().y},
+                           {}});
+            break;
+        case SDL_FINGERMOTION:
+            if (static_cast<long long>(e.tfinger.fingerId) != activeFinger) break;
+            out.push_back({BackendEvent::Kind::PointerMove,
+                           {e.tfinger.x * ScreenSize().x, e.tfinger.y * ScreenSize().y},
+                           {}});
+            break;
+        case SDL_FINGERUP:
+            if (static_cast<long long>(e.tfinger.fingerId) != activeFinger) break;
+            activeFinger = -1;
+            out.push_back({BackendEvent::Kind::PointerUp,
+                           {e.tfinger.x * ScreenSize().x, e.tfinger.y * ScreenSize().y},
+                           {}});
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (const char* name = SDL_GetKeyName(e.key.keysym.sym); name && *name)
+                out.push_back({BackendEvent::Kind::KeyDown, {}, name});
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SdlWindowBackend::Present(const DrawList& list, Color clearColor) {
+    if (!drawer) return;
+    drawer->Render(list, clearColor);
+    SDL_RenderPresent(renderer);
+}
+
+bool SdlWindowBackend::SaveScreenshot(const std::string& path, const DrawList& list, Color clearColor,
+                                      std::string& error) {
+    if (!drawer) {
+        error = "no window";
+        return false;
+    }
+    // Drawn afresh and read back before any present: the back buffer is undefined after one.
+    drawer->Render(list, clearColor);
+    const Vec2 size = ScreenSize();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                   surface->pitch) == 0;
+    if (!ok)
+        error = std::string("cannot read the window's pixels: ") + SDL_GetError();
+    else
+        ok = SaveSurfaceImage(surface, path, error);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void SdlWindowBackend::ApplyDisplaySettings(const DisplaySettings& settings) {
+    if (renderer && settings.vsync != vsync) {
+        vsync = settings.vsync;
+        SDL_RenderSetVSync(renderer, vsync ? 1 : 0);
+    }
+    if (settings.screenNeverSleeps) {
+        if (SDL_IsScreenSaverEnabled()) SDL_DisableScreenSaver();
+    } else if (!SDL_IsScreenSaverEnabled()) {
+        SDL_EnableScreenSaver();
+    }
+    // With vertical sync on, presenting already waits for the display.
+    pacer.SetTargetFrameRate(vsync ? 0 : settings.targetFrameRate);
+}
+
+void SdlWindowBackend::WaitForNextFrame() {
+    pacer.Wait();
+}
+
+} // namespace tw

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/FramePacer.h"
+#include "backends/sdl/SdlFontLibrary.h"
+#include "backends/sdl/SdlFontMetrics.h"
+#include "engine/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace tw {
+
+class SdlRenderer;
+class SdlDevice;
+
+// The desktop window: a portrait, resizable, high-DPI window with an accelerated renderer (or
+// SDL's software renderer when no accelerated one can be had), the mouse and a single touch
+// as the game's one pointer, and frames paced to the target rate by sleeping.
+class SdlWindowBackend : public Backend {
+public:
+    struct Options {
+        int width = 450; // window size in points
+        int height = 975;
+        std::string title = "Twinsay";
+        std::string fontsFolder;
+    };
+
+    SdlWindowBackend();
+    ~SdlWindowBackend() override;
+    SdlWindowBackend(const SdlWindowBackend&) = delete;
+    SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
+
+    // Starts SDL's video and opens the window. False with the reason when that fails.
+    bool Open(const Options& options, std::string& error);
+    // Pause and resume notices go to this device (window minimised/restored, app sent to the
+    // background and back).
+    void SetDevice(SdlDevice* device) { this->device = device; }
+
+    Vec2 ScreenSize() const override;
+    void PollEvents(std::vector<BackendEvent>& out) override;
+    void Present(const DrawList& list, Color clearColor) override;
+    bool SaveScreenshot(const std::string& path, const DrawList& list, Color clearColor,
+                        std::string& error) override;
+    void ApplyDisplaySettings(const DisplaySettings& settings) override;
+    void WaitForNextFrame() override;
+    const FontMetrics& Fonts() const override { return metrics; }
+    bool IsHeadless() const override { return false; }
+
+    const std::string& RendererName() const { return rendererName; }
+
+private:
+    Vec2 ToPixels(float windowX, float windowY) const;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlRenderer> drawer;
+    SdlFontLibrary fonts;
+    SdlFontMetrics metrics{fonts};
+    FramePacer pacer;
+    SdlDevice* device = nullptr;
+    std::string rendererName;
+    bool sdlStarted = false;
+    bool vsync = false;
+    bool pointerDown = false;
+    long long activeFinger = -1; // the one touch followed; others are ignored
+};
+
+} // namespace tw

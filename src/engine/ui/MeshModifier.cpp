@@ -1,0 +1,7 @@
+#include "engine/ui/MeshModifier.h"
+
+namespace tw {
+
+MeshModifier::~MeshModifier() = default;
+
+} // namespace tw

@@ -1,0 +1,7 @@
+#include "engine/ui/RectMask.h"
+
+namespace tw {
+
+RectMask::~RectMask() = default;
+
+} // namespace tw

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace tw {
+
+// Clips everything below its object to its object's rectangle, for drawing and for touches
+// alike (a row whose text scrolls sideways inside it, for instance). Nested masks intersect.
+// The rectangle's screen bounding box is used when it is turned.
+class RectMask : public Component {
+public:
+    ~RectMask() override;
+};
+
+} // namespace tw

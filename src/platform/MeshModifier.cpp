@@ -1,7 +1,0 @@
-#include "platform/MeshModifier.h"
-
-namespace tw {
-
-MeshModifier::~MeshModifier() = default;
-
-} // namespace tw

@@ -1,7 +1,0 @@
-#include "platform/RectMask.h"
-
-namespace tw {
-
-RectMask::~RectMask() = default;
-
-} // namespace tw

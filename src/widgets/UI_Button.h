@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/input/EventSystem.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+
+namespace tw {
+
+// The game's button: shrinks to 92 % while touched and grows back afterwards, and fires
+// OnButtonPressed only when the grow-back has finished, so whatever it starts begins with the
+// button back at full size. A press counts only for a pointer up that follows a pointer down
+// without the touch leaving the button in between. Bump() plays the same shrink and grow
+// without an event, to draw attention.
+//
+// The scale is uniform: the x component of the object's scale is read as the current scale
+// and all three components are written.
+class UI_Button : public Component,
+                  public IPointerDownHandler,
+                  public IPointerUpHandler,
+                  public IPointerExitHandler {
+public:
+    static constexpr float minScale = 0.92f;
+    static constexpr float onPressScalingSpeed = 1.0f;   // scale units per second
+    static constexpr float onReleaseScalingSpeed = 1.0f; // scale units per second
+
+    // When false, touches are ignored; a shrink, grow-back or pending event already under way
+    // still runs to its end.
+    bool isInteractable = true;
+    // Fired once per accepted press, when the grow-back ends.
+    Event OnButtonPressed;
+
+    void OnPointerDown(const PointerEventData& eventData) override;
+    void OnPointerUp(const PointerEventData& eventData) override;
+    void OnPointerExit(const PointerEventData& eventData) override;
+
+    // One shrink to minScale and grow back to 1, without the event.
+    void Bump();
+
+    // State, for tests and the scene dump.
+    bool IsScaling() const { return isScaling; }
+    bool IsPressed() const { return isPressed; }
+    bool EventPending() const { return invokeEvent; }
+
+    static void BindMethods();
+
+protected:
+    void Update() override;
+
+private:
+    bool invokeEvent = false;
+    bool isPressed = false;
+    float targetScale = 1.f;
+    bool isScaling = false;
+    bool wasReleasedBeforeFinishingScaling = false;
+    bool bump = false;
+
+    void Release();
+};
+
+} // namespace tw
