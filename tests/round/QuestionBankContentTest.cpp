@@ -1,0 +1,357 @@
+// Content checks on the four question banks we ship: enough questions, no question asked twice
+// in other words, clean lines the question screen and the summary can show, and no word of the
+// adult set in the standard one. The loader accepts far more than this (any UTF-8 line up to
+// 1 KB); these are the rules we hold our own writing to.
+//
+// Nothing but GoogleTest and the standard library is used: the files are read as bytes, exactly
+// as shipped.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Fewest questions a bank may hold: a player meets a repeat rarely even over many rounds.
+constexpr std::size_t MIN_QUESTIONS = 400;
+
+// Longest question, in characters (code points). The question screen sets a question in Bold
+// at 92 units, wrapped in a 960 × 740 box: lines are 115 × 1.05 units apart, so six lines fit
+// (719 units) and a seventh would not. Measured with the game's font, our wording takes six
+// lines from about 83 characters on, and the longest question we wrote (98 characters, Polish)
+// takes six; 100 characters is where an ordinary sentence still fits. On the summary a row
+// scrolls any question wider than its 860 units (about 33 characters at Bold 52); at 100
+// characters the text is about 2,600 units wide, one pass takes about 18 s at 100 units a second,
+// which is as long as we want a player to wait to read a row again.
+constexpr std::size_t MAX_QUESTION_CHARS = 100;
+
+enum class Language { English, Polish };
+
+struct Bank {
+    const char* file; // under assets/questions
+    Language language;
+};
+
+// The two standard banks come first.
+const Bank BANKS[] = {
+    {"Standard_English.txt", Language::English},
+    {"Standard_Polish.txt", Language::Polish},
+    {"Adults_English.txt", Language::English},
+    {"Adults_Polish.txt", Language::Polish},
+};
+
+void PrintTo(const Bank& bank, std::ostream* os) {
+    *os << bank.file;
+}
+
+// Words that belong to the adult set only, already normalised (see Normalise) and matched as
+// whole words or whole phrases. Each has no innocent reading a standard question could use:
+// "bed", "kiss", "date", "partner" or "malinka" (a small raspberry) stay out.
+const std::vector<std::string_view> ENGLISH_ADULT_WORDS = {
+    "sex", "sexy", "sexier", "sexiest", "sexual", "naked", "nude", "nudist", "erotic", "orgasm",
+    "condom", "lingerie", "porn", "horny", "stripper", "striptease", "foreplay", "kinky",
+    "aphrodisiac", "threesome", "bed partner", "one night stand", "booty call", "skinny dipping",
+    "drunk", "hangover",
+};
+const std::vector<std::string_view> POLISH_ADULT_WORDS = {
+    "seks", "seksu", "seksowny", "seksowna", "seksowne", "seksownego", "najseksowniejszy",
+    "najseksowniejsza", "najseksowniejsze", "nago", "nagi", "nagie", "erotyczny", "erotyczna",
+    "erotyczne", "orgazm", "prezerwatywa", "prezerwatywy", "striptiz", "porno", "nudystow",
+    "kochanek", "kochanka", "partner w lozku", "przygoda na jedna noc", "pijany", "pijana",
+    "pijani", "po pijaku", "kac", "kaca", "kacu", "kacem", "wodka", "wodki", "wodke",
+};
+
+const std::vector<std::string_view>& AdultWords(Language language) {
+    return language == Language::English ? ENGLISH_ADULT_WORDS : POLISH_ADULT_WORDS;
+}
+
+// The code points of a UTF-8 text, or none when it is not valid UTF-8 (overlong forms,
+// surrogates and code points above U+10FFFF included).
+std::optional<std::u32string> DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        std::size_t n;
+        char32_t cp;
+        if (b0 < 0x80) {
+            n = 1;
+            cp = b0;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            n = 2;
+            cp = b0 & 0x1F;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            n = 3;
+            cp = b0 & 0x0F;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            n = 4;
+            cp = b0 & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + n > s.size()) return std::nullopt;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return std::nullopt;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr char32_t MIN_FOR_LENGTH[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < MIN_FOR_LENGTH[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Characters a question must not hold: controls (tab and CR among them), and spaces or marks
+// that look like nothing or like a plain space (no-break and zero-width spaces, byte-order mark).
+bool IsInvisible(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD || (cp >= 0x2000 && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202F) || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
+}
+
+// A letter or digit, lowercased and without its accent: Polish letters in both cases and the
+// accented Latin letters we borrow ("cliché"). Zero for punctuation and other symbols.
+char32_t FoldLetter(char32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp - 'A' + 'a';
+    if ((cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9')) return cp;
+    switch (cp) {
+    case U'ą': case U'Ą': case U'á': case U'Á': case U'à': case U'À': case U'â': case U'Â': case U'ä': case U'Ä':
+        return 'a';
+    case U'ć': case U'Ć': case U'ç': case U'Ç':
+        return 'c';
+    case U'ę': case U'Ę': case U'é': case U'É': case U'è': case U'È': case U'ê': case U'Ê': case U'ë': case U'Ë':
+        return 'e';
+    case U'í': case U'Í': case U'ï': case U'Ï':
+        return 'i';
+    case U'ł': case U'Ł':
+        return 'l';
+    case U'ń': case U'Ń': case U'ñ': case U'Ñ':
+        return 'n';
+    case U'ó': case U'Ó': case U'ö': case U'Ö': case U'ô': case U'Ô':
+        return 'o';
+    case U'ś': case U'Ś':
+        return 's';
+    case U'ú': case U'Ú': case U'ü': case U'Ü':
+        return 'u';
+    case U'ź': case U'Ź': case U'ż': case U'Ż':
+        return 'z';
+    default:
+        break;
+    }
+    // Any other letter of another script stays as it is; Latin-1 and general punctuation,
+    // × and ÷ do not count as letters.
+    const bool punctuation = cp < 0xC0 || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp <= 0x206F) ||
+                             (cp >= 0x3000 && cp <= 0x303F);
+    return punctuation ? 0 : cp;
+}
+
+bool IsArticle(std::string_view word) {
+    return word == "a" || word == "an" || word == "the";
+}
+
+// The words of a question as two players would hear them: lowercase, without accents or
+// punctuation, the English articles dropped and single spaces between words. Apostrophes join
+// ("children's" is "childrens"); any other punctuation separates ("pick-up" is "pick up").
+// Articles go in both languages: a Polish "a" ("and") is the only word that can collide, and
+// two questions that differ by it alone are near-copies anyway.
+std::string Normalise(std::string_view question) {
+    const std::u32string cps = DecodeUtf8(question).value_or(std::u32string());
+    std::vector<std::string> words(1);
+    for (const char32_t cp : cps) {
+        if (cp == U'\'' || cp == U'\u2019') continue;
+        const char32_t folded = FoldLetter(cp);
+        if (folded == 0) {
+            if (!words.back().empty()) words.emplace_back();
+        } else {
+            AppendUtf8(words.back(), folded);
+        }
+    }
+    std::string out;
+    for (const std::string& word : words) {
+        if (word.empty() || IsArticle(word)) continue;
+        if (!out.empty()) out += ' ';
+        out += word;
+    }
+    return out;
+}
+
+// The first adult word or phrase among a question's normalised words, if any.
+std::optional<std::string_view> FindAdultWord(std::string_view question, Language language) {
+    const std::string padded = " " + Normalise(question) + " ";
+    for (const std::string_view word : AdultWords(language))
+        if (padded.find(" " + std::string(word) + " ") != std::string::npos) return word;
+    return std::nullopt;
+}
+
+struct Line {
+    std::size_t number; // from 1
+    std::string text;
+};
+
+// The lines of a bank file; `endsWithNewline` tells whether the last line is terminated.
+std::vector<Line> ReadLines(const std::string& bytes, bool& endsWithNewline) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back({lines.size() + 1, bytes.substr(start, end - start)});
+        start = end + 1;
+    }
+    endsWithNewline = !bytes.empty() && bytes.back() == '\n';
+    return lines;
+}
+
+class QuestionBankContent : public ::testing::TestWithParam<Bank> {
+protected:
+    void SetUp() override {
+        path = std::filesystem::path(TWINSAY_SOURCE_ASSETS) / "questions" / GetParam().file;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "cannot open " << path;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        lines = ReadLines(bytes, endsWithNewline);
+    }
+
+    std::filesystem::path path;
+    std::vector<Line> lines;
+    bool endsWithNewline = false;
+};
+
+// Every line is one question of valid UTF-8 within the length limit, with single spaces
+// between words and nothing invisible around or inside it, and the file ends with a newline.
+TEST_P(QuestionBankContent, EveryLineIsOneCleanQuestionWithinTheLengthLimit) {
+    EXPECT_GE(lines.size(), MIN_QUESTIONS) << path;
+    EXPECT_TRUE(endsWithNewline) << path << " does not end with a newline";
+    for (const Line& line : lines) {
+        SCOPED_TRACE("line " + std::to_string(line.number) + ": '" + line.text + "'");
+        const auto cps = DecodeUtf8(line.text);
+        ASSERT_TRUE(cps.has_value()) << "not valid UTF-8";
+        EXPECT_FALSE(cps->empty()) << "empty line";
+        if (cps->empty()) continue;
+        EXPECT_LE(cps->size(), MAX_QUESTION_CHARS) << cps->size() << " characters";
+        EXPECT_NE(cps->front(), U' ') << "leading space";
+        EXPECT_NE(cps->back(), U' ') << "trailing space";
+        EXPECT_EQ(line.text.find("  "), std::string::npos) << "double space";
+        for (std::size_t i = 0; i < cps->size(); ++i)
+            EXPECT_FALSE(IsInvisible((*cps)[i]))
+                << "invisible character U+" << std::hex << static_cast<unsigned>((*cps)[i]) << std::dec
+                << " at character " << i + 1;
+    }
+}
+
+// No question comes twice, word for word or in other words: the same once case, accents,
+// punctuation and articles are set aside ("A famous dog" and "Famous dog!").
+TEST_P(QuestionBankContent, NoTwoQuestionsReadTheSameOnceNormalised) {
+    std::map<std::string, const Line*> seen;
+    for (const Line& line : lines) {
+        const std::string key = Normalise(line.text);
+        const auto [it, added] = seen.emplace(key, &line);
+        if (added) continue;
+        const Line& first = *it->second;
+        ADD_FAILURE() << path.filename().string() << ": line " << first.number << " '" << first.text
+                      << "' and line " << line.number << " '" << line.text << "' "
+                      << (first.text == line.text ? "are the same question"
+                                                  : "read the same once normalised ('" + key + "')");
+    }
+}
+
+using StandardBankContent = QuestionBankContent;
+
+// A standard bank uses none of the adult set's words, in its own language.
+TEST_P(StandardBankContent, UsesNoneOfTheAdultSetsWords) {
+    for (const Line& line : lines)
+        if (const auto word = FindAdultWord(line.text, GetParam().language))
+            ADD_FAILURE() << path.filename().string() << ": line " << line.number << " '" << line.text
+                          << "' uses the adult word '" << *word << "'";
+}
+
+std::string BankName(const ::testing::TestParamInfo<Bank>& info) {
+    const std::string file = info.param.file;
+    return file.substr(0, file.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, QuestionBankContent, ::testing::ValuesIn(BANKS), BankName);
+INSTANTIATE_TEST_SUITE_P(Shipped, StandardBankContent, ::testing::Values(BANKS[0], BANKS[1]), BankName);
+
+// The checks above are only as good as the normalising: it must bring near-copies together
+// and keep different questions apart.
+TEST(QuestionBankNormalising, FoldsCaseAccentsPunctuationAndArticlesButKeepsWordsApart) {
+    struct Case {
+        const char* question;
+        const char* normalised;
+    };
+    const Case cases[] = {
+        {"A famous dog", "famous dog"},
+        {"Famous  dog!", "famous dog"},
+        {"The cheesiest pick-up line", "cheesiest pick up line"},
+        {"A drink at a children's party", "drink at childrens party"},
+        {"An excuse to stay home", "excuse to stay home"},
+        {"ZAŻÓŁĆ GĘŚLĄ JAŹŃ", "zazolc gesla jazn"},
+        {"Coś, co robisz w wannie", "cos co robisz w wannie"},
+        {"Słynna femme fatale", "slynna femme fatale"},
+        {"A dating profile photo cliché", "dating profile photo cliche"},
+        {"Theatre, then anthem", "theatre then anthem"},
+        {"Something you text your ex at 2 a.m.", "something you text your ex at 2 m"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Normalise(c.question), c.normalised) << c.question;
+    EXPECT_NE(Normalise("Polska zupa"), Normalise("Polska rzeka"));
+}
+
+// Adult words match whole words and phrases only, so longer innocent words that contain one
+// pass.
+TEST(QuestionBankNormalising, AdultWordsMatchOnlyWholeWordsAndPhrases) {
+    struct Case {
+        const char* question;
+        Language language;
+        const char* word; // nullptr: none
+    };
+    const Case cases[] = {
+        {"The SEXIEST accent", Language::English, "sexiest"},
+        {"A county like Sussex or Essex", Language::English, nullptr},
+        {"Something you do with a bed-partner", Language::English, "bed partner"},
+        {"A partner and a bed", Language::English, nullptr},
+        {"Najseksowniejszy akcent", Language::Polish, "najseksowniejszy"},
+        {"Polski film: Seksmisja", Language::Polish, nullptr},
+        {"Kąpiel nago", Language::Polish, "nago"},
+        {"Coś, co kupujesz w kiosku", Language::Polish, nullptr},
+        {"Najlepszy sposób na kaca", Language::Polish, "kaca"},
+        {"Wódka", Language::Polish, "wodka"},
+    };
+    for (const Case& c : cases) {
+        const auto found = FindAdultWord(c.question, c.language);
+        if (c.word)
+            EXPECT_EQ(found.value_or("(none)"), c.word) << c.question;
+        else
+            EXPECT_FALSE(found.has_value()) << c.question << " matched '" << *found << "'";
+    }
+}
+
+} // namespace
