@@ -52,16 +52,13 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 } // namespace
 
 std::optional<std::string> LanguageFromArgument(const std::string& value) {
-    if (value.size() == 2 || (value.size() > 2 && value.find_first_of("_-") == 2)) {
-        std::string name = LanguageNameFromCode(value);
-        if (name.empty()) return std::nullopt;
-        return name;
-    }
     if (std::string name = CanonicalLanguageName(value); !name.empty()) return name;
-    if (value.size() < 3 || value.size() > 40) return std::nullopt;
-    for (unsigned char c : value)
-        if (!std::isalpha(c)) return std::nullopt;
-    return value;
+    if (IsLanguageCodeForm(value)) {
+        std::string name = LanguageNameFromCode(value);
+        return name.empty() ? value : name;
+    }
+    if (IsLanguageNameForm(value)) return value;
+    return std::nullopt;
 }
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
@@ -82,7 +79,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         ->type_name("DIR");
     auto* languageOpt =
         cli.add_option("--language", language, "Device language: a name (Polish) or a code (pl)");
-    auto* regionOpt = cli.add_option("--region", region, "Device region, passed on as given (PL, de)");
+    auto* regionOpt = cli.add_option("--region", region, "Device region, passed on as given (PL, DE)");
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (0 to 4294967295)");
     auto* sizeOpt = cli.add_option("--size", size, "Window size in points, or the headless screen in pixels");
     cli.add_flag("--headless", o.headless, "Run without a window (540x1170 pixels unless --size)");
@@ -111,8 +108,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
 
     if (languageOpt->count() > 0) {
+        if (language.empty()) return Fail("--language: a language name or code is needed");
         auto name = LanguageFromArgument(language);
-        if (!name) return Fail("--language: unknown language '" + language + "'");
+        if (!name) return Fail("--language: '" + language + "' is not a language name or code");
         o.language = *name;
     }
     if (regionOpt->count() > 0) {

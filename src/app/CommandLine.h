@@ -10,7 +10,7 @@ namespace tw::app {
 // What the command line asks for.
 struct CommandLineOptions {
     std::string dataDir;                 // "" = the system's per-user folder
-    std::optional<std::string> language; // an English language name ("Polish")
+    std::optional<std::string> language; // an English language name ("Polish"), or as written when unknown
     std::optional<std::string> region;   // exactly as given
     std::optional<std::uint32_t> seed;
     std::optional<int> width; // --size: window points, or headless pixels
@@ -39,8 +39,9 @@ inline constexpr int EXIT_USAGE = 2;
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args); // args[0] is the program
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);
 
-// "German", "de", "DE", "pl_PL" -> the English name; an unknown two-letter code or a name
-// that is not a word -> nullopt. Names outside the table are passed on as written.
+// "German", "de", "DE", "pl_PL", "ja.UTF-8" -> the English name. A well-formed name or code
+// outside the table ("Klingon", "xx") is passed on as written, and the game plays it as any
+// language it has no texts for: in English. Empty or malformed ("p1", "Pol ish") -> nullopt.
 std::optional<std::string> LanguageFromArgument(const std::string& value);
 
 } // namespace tw::app

@@ -48,6 +48,38 @@ TEST(CommandLine, LanguageByNameOrCode) {
     }
 }
 
+// Any well-formed name or code runs, and plays by the device rule (a language the game has no
+// texts for plays in English): one outside the table is passed on as written, so that the
+// game sees an unknown language. Only an empty or malformed value is refused.
+TEST(CommandLine, AnyWellFormedLanguageRunsAndOnlyAMalformedOneIsRefused) {
+    const std::pair<const char*, const char*> runs[] = {
+        {"xx", "xx"},
+        {"ja.UTF-8", "Japanese"},
+        {"pl_PL.UTF-8", "Polish"},
+        {"sr_RS@latin", "Serbian"},
+        {"zh-Hant-TW", "Chinese"},
+        {"tlh", "tlh"},
+        {"xx_YY.UTF-8", "xx_YY.UTF-8"},
+        {"Serbo-Croatian", "Serbo-Croatian"},
+        {"Español", "Español"},
+        {"klingon", "klingon"},
+    };
+    for (const auto& [arg, name] : runs) {
+        const auto r = Parse({"--language", arg});
+        ASSERT_TRUE(r.run) << arg << ": " << r.message;
+        EXPECT_EQ(r.options.language, name) << arg;
+    }
+    const std::string refused[] = {"",         "p",      "p1",       "Pol ish", "pl_",       "pl__PL",
+                                   "pl.UTF 8", "-pl",    "pl-",      "a--b",    "12",        "pl_PL@",
+                                   "pl/../x",  "\xff\xfe", "\xc3",    "Klingon!", std::string(41, 'a')};
+    for (const std::string& arg : refused) {
+        const auto r = Parse({"--language", arg});
+        EXPECT_FALSE(r.run) << arg;
+        EXPECT_EQ(r.exitCode, EXIT_USAGE) << arg;
+        EXPECT_NE(r.message.find("--language"), std::string::npos) << r.message;
+    }
+}
+
 TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
@@ -59,7 +91,6 @@ TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
         {"--size", "0x100"},
         {"--size", "100x99999"},
         {"--size", "axb"},
-        {"--language", "xx"},
         {"--language", "p1"},
         {"--language", "Pol ish"},
         {"--region", "P L"},

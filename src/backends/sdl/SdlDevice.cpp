@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/system/LanguageNames.h"
+#include "engine/system/LocaleEnvironment.h"
 #include "engine/system/Log.h"
 
 #ifndef TWINSAY_APP_ID
@@ -18,16 +19,40 @@ SdlDevice::SdlDevice(Options opts) : options(std::move(opts)) {
     // The preferred locale is read once: the game decides its language at start-up.
     std::string systemLanguage;
     std::optional<std::string> systemRegion;
+    std::string source;
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__) && !defined(__APPLE__)
+    // On a Unix desktop the locale variables are the system's answer, in gettext's order; SDL
+    // reads only LANG and LANGUAGE there.
+    const LocalePreference preferred = LocalePreferenceFromEnvironment(LocaleEnvironmentOfProcess());
+    if (!preferred.languageCode.empty()) {
+        systemLanguage = LanguageNameFromCode(preferred.languageCode);
+        if (preferred.region && !preferred.region->empty()) systemRegion = preferred.region;
+        source = preferred.source;
+    }
+#else
+    // Elsewhere SDL asks the system itself.
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         if (locales[0].language) {
             systemLanguage = LanguageNameFromCode(locales[0].language);
             if (locales[0].country && *locales[0].country) systemRegion = std::string(locales[0].country);
+            source = "the system";
         }
         SDL_free(locales);
     }
-    language = options.language ? *options.language : systemLanguage;
+#endif
+    if (options.language) {
+        language = *options.language;
+        source = "--language";
+        if (CanonicalLanguageName(language).empty())
+            Log::Warning("[Device] '" + language + "' (--language) is no language the game knows; it plays in English");
+    } else {
+        language = systemLanguage;
+    }
     region = options.region ? options.region : systemRegion;
     if (region && region->empty()) region.reset();
+    Log::Info("[Device] Language " + (language.empty() ? std::string("none") : language) +
+              (source.empty() ? std::string() : " (from " + source + ")") + ", region " +
+              (region ? *region : std::string("none")));
 }
 
 std::string SdlDevice::ApplicationId() const {
