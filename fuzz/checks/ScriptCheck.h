@@ -71,6 +71,7 @@ private:
             break;
         case Kind::Tap:
         case Kind::Down:
+        case Kind::Move:
             switch (c.target.kind) {
             case TargetKind::Point:
                 if (!std::isfinite(c.target.point.x) || !std::isfinite(c.target.point.y))
@@ -109,6 +110,8 @@ private:
             return "tap " + c.target.text;
         case Kind::Down:
             return "down " + c.target.text;
+        case Kind::Move:
+            return "move " + c.target.text;
         case Kind::Up:
             return "up";
         case Kind::Key:
@@ -136,6 +139,7 @@ private:
             return a.frames == b.frames;
         case Kind::Tap:
         case Kind::Down:
+        case Kind::Move:
             return a.target.kind == b.target.kind && a.target.path == b.target.path &&
                    a.target.className == b.target.className && a.target.handler == b.target.handler &&
                    a.target.point.x == b.target.point.x && a.target.point.y == b.target.point.y;

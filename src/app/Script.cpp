@@ -139,8 +139,10 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
             c.kind = ScriptCommand::Kind::Frames;
             if (!ParseInt(arg, c.frames) || c.frames < 0 || c.frames > MAX_FRAMES)
                 return fail("frames needs a whole number, 0 or more, got '" + std::string(arg) + "'");
-        } else if (cmd == "tap" || cmd == "down") {
-            c.kind = cmd == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Down;
+        } else if (cmd == "tap" || cmd == "down" || cmd == "move") {
+            c.kind = cmd == "tap"    ? ScriptCommand::Kind::Tap
+                     : cmd == "down" ? ScriptCommand::Kind::Down
+                                     : ScriptCommand::Kind::Move;
             std::string why;
             if (!ParseTarget(arg, c.target, why)) return fail(cmd + ": " + why);
         } else if (cmd == "key") {

@@ -28,12 +28,12 @@ struct ScriptTarget {
 };
 
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Tap, Down, Up, Key, Pause, Resume, Shot, Dump, Quit };
+    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Key, Pause, Resume, Shot, Dump, Quit };
     Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0.0; // Wait
     int frames = 0;       // Frames
-    ScriptTarget target;  // Tap, Down
+    ScriptTarget target;  // Tap, Down, Move
     Key key = Key::Unknown;
     std::string file; // Shot, Dump
 };

@@ -137,6 +137,18 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
         if (keepGoing) keepGoing = host.RunFrames(1);
         return true;
     }
+    case K::Move: {
+        // The held pointer moves to the target in one step, as a finger dragged there: what it
+        // leaves hears the pointer exit, and a later up is where the pointer now is.
+        if (!pointerHeld) return Fail(c, "move without a pointer down (use down first)");
+        Vec2 to;
+        std::string why;
+        if (!Resolve(engine, host.ScreenSize(), c.target, to, why)) return Fail(c, why);
+        input.QueuePointerMove(to);
+        heldAt = to;
+        keepGoing = host.RunFrames(1);
+        return true;
+    }
     case K::Up:
         if (!pointerHeld) return Fail(c, "up without a pointer down");
         input.QueuePointerUp(heldAt);

@@ -86,6 +86,24 @@ TEST(Script, ErrorsNameTheLine) {
     }
 }
 
+TEST(Script, MoveTakesATargetLikeDown) {
+    std::string error;
+    const auto script = ParseScript("down @Play\nmove 540,2000\nmove Canvas/Away\nup\n", "s.txt", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->commands.size(), 4u);
+    EXPECT_EQ(script->commands[1].kind, ScriptCommand::Kind::Move);
+    EXPECT_EQ(script->commands[1].target.kind, ScriptTarget::Kind::Point);
+    EXPECT_FLOAT_EQ(script->commands[1].target.point.y, 2000.f);
+    EXPECT_EQ(script->commands[2].target.path, "Canvas/Away");
+    const std::pair<const char*, const char*> bad[] = {{"move", "a target is missing"},
+                                                       {"move /x", "is not a scene path"}};
+    for (const auto& [line, message] : bad) {
+        EXPECT_FALSE(ParseScript(line, "m.txt", error)) << line;
+        EXPECT_EQ(error.rfind("m.txt:1: move: ", 0), 0u) << error;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
 TEST(Script, UnreadableFileIsAnError) {
     std::string error;
     EXPECT_FALSE(LoadScript("/nonexistent/run.txt", error));

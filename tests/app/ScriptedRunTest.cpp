@@ -21,6 +21,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "widgets/UI_Button.h"
 
 namespace tw::app {
 namespace {
@@ -144,6 +145,23 @@ void BuildScene(Engine& e, const SceneSettings&) {
     hidden->SetActive(false);
 }
 
+// The game's own button at the centre (400 x 200) and a plain box below it, for drags.
+int realPresses = 0;
+class PressCounter : public Component {
+public:
+    void Pressed() { ++realPresses; }
+};
+
+void BuildButtonScene(Engine& e, const SceneSettings&) {
+    auto* counter = e.CreateObject("Counter")->AddComponent<PressCounter>();
+    SceneObject* canvas = e.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();
+    SceneObject* button = Box(e, canvas, "Button", {0, 0}, {400, 200}, {0.2f, 0.7f, 0.3f, 1});
+    button->AddComponent<UI_Button>()->OnButtonPressed.AddListener(counter, &PressCounter::Pressed, "Pressed");
+    Box(e, canvas, "Away", {0, -600}, {400, 200}, {0.85f, 0.2f, 0.2f, 1});
+}
+
 class ScriptedRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -202,6 +220,32 @@ TEST_F(ScriptedRun, CoveredAndDeadButtonsDoNothingAndTheScriptGoesOn) {
 TEST_F(ScriptedRun, DownAndUpMakeOnePress) {
     EXPECT_EQ(RunScript("down @JinxAnswerButtonPressed\nwait 1\nup\n"), 0) << errors;
     EXPECT_EQ(seen.jinx, 1);
+}
+
+// A press counts only when the finger stays on the button: dragged off before the release,
+// the button lets go and nothing fires; moved about on it, the press still counts.
+TEST_F(ScriptedRun, DraggingOffTheButtonBeforeTheReleaseIsNoPress) {
+    const fs::path script = dir / "script.txt";
+    const std::pair<const char*, int> cases[] = {
+        {"down Canvas/Button\nmove Canvas/Away\nup\nwait 1\n", 0},
+        {"down Canvas/Button\nmove Canvas/Away\nmove Canvas/Button\nup\nwait 1\n", 0},
+        {"down Canvas/Button\nmove 700,1200\nup\nwait 1\n", 1},
+        {"down Canvas/Button\nup\nwait 1\n", 1},
+    };
+    for (const auto& [text, presses] : cases) {
+        realPresses = 0;
+        std::ofstream(script) << text;
+        CommandLineOptions o;
+        o.headless = true;
+        o.script = script.string();
+        o.dataDir = (dir / "data").string();
+        App app(o, {[] {}, BuildButtonScene});
+        ::testing::internal::CaptureStderr();
+        const int status = app.Run();
+        errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0) << text << errors;
+        EXPECT_EQ(realPresses, presses) << text;
+    }
 }
 
 TEST_F(ScriptedRun, DumpShowsTheSceneAndItsState) {
@@ -271,6 +315,7 @@ TEST_F(ScriptedRun, FailuresStopTheRunWithStatusTwo) {
         {"tap Canvas/Nope", "no object at 'Canvas/Nope'"},
         {"tap @Hidden", "no active button"},
         {"up", "up without a pointer down"},
+        {"move Canvas/Jinx", "move without a pointer down"},
         {"shot /nonexistent-folder/x.png", "/nonexistent-folder/x.png"},
         {"dump /nonexistent-folder/x.json", "cannot write"},
         {"jump", "unknown command"},
