@@ -4,12 +4,16 @@
 
 #include "engine/scene/Tween.h"
 #include "engine/templates/Registry.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/RectMask.h"
 
 namespace tw {
 
 void UI_QuickGameSummary_QuestionItem::BindMethods() {
     Registry::Class<UI_QuickGameSummary_QuestionItem>("UI_QuickGameSummary_QuestionItem")
         .Field("wrongAnswerColor", &UI_QuickGameSummary_QuestionItem::wrongAnswerColor)
+        .Field("matchedFont", &UI_QuickGameSummary_QuestionItem::matchedFont)
+        .Field("unmatchedFont", &UI_QuickGameSummary_QuestionItem::unmatchedFont)
         .Field("questionText", &UI_QuickGameSummary_QuestionItem::questionText)
         .Field("questionRectTransform", &UI_QuickGameSummary_QuestionItem::questionRectTransform)
         .Field("questionGradient", &UI_QuickGameSummary_QuestionItem::questionGradient)
@@ -21,23 +25,40 @@ void UI_QuickGameSummary_QuestionItem::BindMethods() {
         .Handler("FadeOut", &UI_QuickGameSummary_QuestionItem::FadeOut);
 }
 
+UI_QuickGameSummary_QuestionItem::Scroll UI_QuickGameSummary_QuestionItem::ScrollFor(float textWidth,
+                                                                                     float maskWidth) {
+    // A text that fits is shown whole where it is: any sideways start would hide one of its
+    // ends behind the mask.
+    if (!(textWidth > maskWidth)) return {};
+    Scroll s;
+    s.moves = true;
+    s.start = (textWidth - maskWidth) * 0.5f + EDGE_MARGIN;
+    s.end = -s.start;
+    return s;
+}
+
 void UI_QuickGameSummary_QuestionItem::Initialize(const std::string& question, bool isJinx) {
     if (Text* text = questionText.Get()) {
         text->text = question;
         text->color = isJinx ? Color{1.f, 1.f, 1.f, 1.f} : wrongAnswerColor;
+        text->font = isJinx ? matchedFont : unmatchedFont;
     }
     if (MeshModifier* gradient = questionGradient.Get()) gradient->SetEnabled(isJinx);
     FadeTween(0.f);
     StartRoutine(CheckForQuestionLength());
 }
 
+SceneObject* UI_QuickGameSummary_QuestionItem::Viewport() const {
+    for (SceneObject* o = questionRectTransform.Get(); o; o = o->Parent())
+        if (const RectMask* mask = o->GetComponent<RectMask>(); mask && mask->Enabled()) return o;
+    return Owner();
+}
+
 Routine UI_QuickGameSummary_QuestionItem::CheckForQuestionLength() {
     co_await WaitForSeconds(0.1f);
     SceneObject* question = questionRectTransform.Get();
     if (!question) co_return;
-    const float questionWidth = question->Rect().sizeDelta.x;
-    const float rowWidth = Owner()->Rect().sizeDelta.x;
-    if (questionWidth + EDGE_MARGIN > rowWidth) {
+    if (ScrollFor(question->Rect().sizeDelta.x, PivotRect(Viewport()).width).moves) {
         shouldTextMove = true;
         SetTextMovingPosition();
     }
@@ -46,8 +67,10 @@ Routine UI_QuickGameSummary_QuestionItem::CheckForQuestionLength() {
 void UI_QuickGameSummary_QuestionItem::SetTextMovingPosition() {
     SceneObject* question = questionRectTransform.Get();
     if (!question) return;
-    startPosX = (question->Rect().sizeDelta.x - Owner()->Rect().sizeDelta.x) * 0.5f + EDGE_MARGIN;
-    endPosX = -startPosX;
+    // The mask's own width: what is seen of the row, whatever its anchors make of sizeDelta.
+    const Scroll scroll = ScrollFor(question->Rect().sizeDelta.x, PivotRect(Viewport()).width);
+    startPosX = scroll.start;
+    endPosX = scroll.end;
     question->Rect().anchoredPosition.x = startPosX;
 }
 

@@ -6,6 +6,7 @@
 #include "RoundFixture.h"
 #include "core/DES.h"
 #include "engine/scene/TweenStore.h"
+#include "engine/ui/RectLayout.h"
 #include "round/QuickGameSummaryController.h"
 #include "round/UI_AnswerActionGroup.h"
 #include "widgets/GradientEffect.h"
@@ -107,6 +108,80 @@ TEST_F(RoundSummary, RowsAndPercentagesForAllNoneAndSomeMatched) {
             EXPECT_EQ(row->questionGradient->Enabled(), c.jinx[i]);
             EXPECT_EQ(row->canvasGroup->alpha, 1.f);
         }
+    }
+}
+
+// Where a row's text rests (centred, or at the start and the end of its scroll) no letter is
+// hidden: a question that fits the row's mask shows whole, one wider than it shows its
+// beginning EDGE_MARGIN inside the mask at the start and its end EDGE_MARGIN inside at the
+// end. Read from the laid-out rectangles, frame by frame, with questions around the row's
+// width (the test font gives 26 units a character at the rows' size).
+TEST_F(RoundSummary, NoRowHidesALetterWhereItsTextRests) {
+    const std::vector<std::string> questions = {
+        "Something you pack for a sleepover",    // 884
+        "Something that goes into a sandwich",   // 910
+        "Something you learn to do as a child",  // 936
+        "The first thing you do in the morning", // 962: just wider than the row
+        "A famous person you would invite to dinner if you could pick anyone, alive or not",
+        "A water sport",
+    };
+    auto answers = std::make_shared<AnswerList>();
+    for (std::size_t i = 0; i < questions.size(); ++i)
+        answers->emplace_back(questions[i], i % 2 == 0);
+    SceneObject* root = Template::Instantiate("QuickGameSummary", lobby);
+    ASSERT_NE(root, nullptr) << log.Dump();
+    summary = root->GetComponent<QuickGameSummaryController>();
+    summary->InitializeSummary(answers);
+    summary->PassGameLobby(lobby);
+
+    using Row = UI_QuickGameSummary_QuestionItem;
+    constexpr float EPS = 0.01f;
+    std::vector<int> startsSeen(6, 0), endsSeen(6, 0);
+    const double t0 = engine->Time();
+    while (engine->Time() < t0 + 40.0) {
+        engine->Frame(FRAME);
+        if (engine->Time() < t0 + 3.5) continue; // every row has come in and made its choice
+        for (std::size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(questions[i]);
+            Row* row = summary->summary_QuestionItems[i].Get();
+            ASSERT_EQ(row->Viewport(), row->Owner());
+            const Rect text = WorldRect(row->questionRectTransform.Get());
+            const Rect mask = WorldRect(row->Viewport());
+            if (i < 3) {
+                ASSERT_GT(text.width, 860.f);
+                ASSERT_LE(text.width, 960.f);
+            }
+            const bool fits = text.width <= mask.width;
+            const bool inside = text.x >= mask.x - EPS && text.XMax() <= mask.XMax() + EPS;
+            if (!row->shouldTextMove) {
+                ASSERT_TRUE(inside) << text.x << ".." << text.XMax() << " in " << mask.x << ".." << mask.XMax();
+                continue;
+            }
+            const float x = row->questionRectTransform->Rect().anchoredPosition.x;
+            if (x == row->startPosX) {
+                ++startsSeen[i];
+                if (fits)
+                    ASSERT_TRUE(inside) << "at the start: " << text.x << ".." << text.XMax() << " in " << mask.x
+                                        << ".." << mask.XMax();
+                else
+                    ASSERT_NEAR(text.x, mask.x + Row::EDGE_MARGIN, EPS);
+            }
+            if (x == row->endPosX) {
+                ++endsSeen[i];
+                if (fits)
+                    ASSERT_TRUE(inside) << "at the end: " << text.x << ".." << text.XMax() << " in " << mask.x
+                                        << ".." << mask.XMax();
+                else
+                    ASSERT_NEAR(text.XMax(), mask.XMax() - Row::EDGE_MARGIN, EPS);
+            }
+            ASSERT_LE(x, row->startPosX);
+            ASSERT_GE(x, row->endPosX);
+        }
+    }
+    // The two wider questions went through their loop, resting at both ends.
+    for (std::size_t i : {3u, 4u}) {
+        EXPECT_GT(startsSeen[i], 0) << questions[i];
+        EXPECT_GT(endsSeen[i], 0) << questions[i];
     }
 }
 
