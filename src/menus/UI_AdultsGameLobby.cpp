@@ -88,7 +88,17 @@ void UI_AdultsGameLobby::CompactPanel() {
     if (UI_MainMenu* menu = Owner()->GetEngine().FindFirst<UI_MainMenu>()) menu->FadeInCanvas();
 }
 
+bool UI_AdultsGameLobby::RoundInside() const {
+    const SceneObject* parent = panelTransform.Get();
+    const QuickGameUI* round = parent ? parent->GetComponentInChildren<QuickGameUI>() : nullptr;
+    return round && !round->Owner()->IsDestroying();
+}
+
 void UI_AdultsGameLobby::OnPlayButtonPressed() {
+    if (RoundInside()) {
+        Log::Warning("[Lobby] Play refused: a round is running");
+        return;
+    }
     SceneObject* parent = panelTransform.Get();
     SceneObject* round = parent ? adultsGamePrefab.Instantiate(parent) : nullptr;
     QuickGameUI* screen = round ? round->GetComponent<QuickGameUI>() : nullptr;

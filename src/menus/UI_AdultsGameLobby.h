@@ -17,7 +17,8 @@ class UI_DynamicPanelCreation;
 // The adults lobby (adult question set): its contents, Play and Back, all faded together. It
 // opens like the quick-game lobby, with the background in the adult colours, has no
 // how-to-play and never blocks Play. Its buttons are dead while its contents are not shown
-// (growing, fading in, during a round, closing).
+// (growing, fading in, during a round, closing), and Play is refused outright while a round is
+// inside the lobby.
 class UI_AdultsGameLobby : public Component, public IGameLobby {
 public:
     static constexpr float FADE_IN_SECONDS = 0.5f;
@@ -49,6 +50,8 @@ protected:
 private:
     // Every button among the contents.
     void SetButtonsInteraction(bool interactable);
+    // A round (or its summary) is inside the lobby and not yet going.
+    bool RoundInside() const;
     UI_DynamicPanelCreation* Panel() const;
 
     std::vector<UI_Button*> buttonScratch;

@@ -69,6 +69,7 @@ void UI_QuickGamePanelController::SetButtonsInteraction(bool interactable) {
 }
 
 void UI_QuickGamePanelController::FadingTween(float value) {
+    contentsFade = value;
     if (CanvasGroup* g = playButtonCanvasGroup.Get()) g->alpha = maxPlayButtonCanvasAlpha * value;
     for (const Ref<CanvasGroup>& group : {backButtonCanvasGroup, howToPlayButtonCanvasGroup,
                                           howToPlayBlockageCanvasGroup, descriptionCanvasGroup})
@@ -110,7 +111,17 @@ void UI_QuickGamePanelController::CompactPanel() {
     if (UI_MainMenu* menu = Owner()->GetEngine().FindFirst<UI_MainMenu>()) menu->FadeInCanvas();
 }
 
+bool UI_QuickGamePanelController::RoundInside() const {
+    const SceneObject* parent = panelTransform.Get();
+    const QuickGameUI* round = parent ? parent->GetComponentInChildren<QuickGameUI>() : nullptr;
+    return round && !round->Owner()->IsDestroying();
+}
+
 void UI_QuickGamePanelController::OnHowToPlayPressed() {
+    if (RoundInside()) {
+        Log::Warning("[Lobby] How to play refused: a round is running");
+        return;
+    }
     SceneObject* root = howToPlayPrefab.Instantiate(nullptr);
     if (!root) return;
     auto* howToPlay = root->GetComponent<UI_HowToPlayPanelController>();
@@ -134,13 +145,18 @@ void UI_QuickGamePanelController::OnHowToPlayWatched() {
         preferences->Save();
     }
     if (SceneObject* overlay = playButton_howToPlayBlockage.Get()) overlay->SetActive(false);
-    if (CanvasGroup* g = playButtonCanvasGroup.Get()) g->alpha = 1.f;
+    // Full alpha as far as the contents are shown: hidden contents (a round over them) stay so.
+    if (CanvasGroup* g = playButtonCanvasGroup.Get()) g->alpha = contentsFade;
     maxPlayButtonCanvasAlpha = 1.f;
     playBlocked = false;
     if (UI_Button* b = playButton.Get()) b->isInteractable = buttonsLive;
 }
 
 void UI_QuickGamePanelController::OnPlayButtonPressed() {
+    if (RoundInside()) {
+        Log::Warning("[Lobby] Play refused: a round is running");
+        return;
+    }
     SceneObject* parent = panelTransform.Get();
     SceneObject* round = parent ? quickGamePrefab.Instantiate(parent) : nullptr;
     QuickGameUI* screen = round ? round->GetComponent<QuickGameUI>() : nullptr;

@@ -20,7 +20,8 @@ class UI_DynamicPanelCreation;
 //
 // The lobby's buttons are dead while its contents are not shown: while the panel grows and
 // its contents fade in, during a round (a tap on the invisible Play under a running round
-// would start a second one) and from the moment it starts closing.
+// would start a second one) and from the moment it starts closing. Play and How to play are
+// also refused outright while a round is inside the lobby: nothing opens over a round.
 class UI_QuickGamePanelController : public Component, public IGameLobby {
 public:
     static constexpr float FADE_IN_SECONDS = 0.5f;
@@ -69,10 +70,14 @@ protected:
 private:
     // Back, How to play and, unless blocked, Play.
     void SetButtonsInteraction(bool interactable);
+    // A round (or its summary) is inside the lobby and not yet going.
+    bool RoundInside() const;
     UI_DynamicPanelCreation* Panel() const;
     static UI_Button* ButtonOf(const Ref<CanvasGroup>& group);
 
     float maxPlayButtonCanvasAlpha = 1.f;
+    // Where the contents' fade stands (0 hidden, 1 shown).
+    float contentsFade = 0.f;
     bool playBlocked = false;
     bool buttonsLive = false;
 };

@@ -1,5 +1,7 @@
 #include "widgets/UI_Button.h"
 
+#include <vector>
+
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/templates/Registry.h"
@@ -52,8 +54,17 @@ void UI_Button::Update() {
     if (fire) OnButtonPressed.Invoke();
 }
 
+// Presses are rare: a walk over the scene's buttons costs nothing worth keeping a list for.
+bool UI_Button::AnotherPressInFlight() const {
+    std::vector<UI_Button*> buttons;
+    Owner()->GetEngine().FindAll(buttons);
+    for (const UI_Button* b : buttons)
+        if (b != this && b->invokeEvent && b->IsActiveAndEnabled()) return true;
+    return false;
+}
+
 void UI_Button::OnPointerDown(const PointerEventData&) {
-    if (!isInteractable || invokeEvent) return;
+    if (!isInteractable || invokeEvent || AnotherPressInFlight()) return;
     targetScale = minScale;
     isPressed = true;
     isScaling = true;
@@ -67,6 +78,7 @@ void UI_Button::OnPointerExit(const PointerEventData&) {
 void UI_Button::OnPointerUp(const PointerEventData&) {
     if (!isInteractable || !isPressed) return;
     Release();
+    if (AnotherPressInFlight()) return; // released, but another press won
     invokeEvent = true;
 }
 

@@ -14,6 +14,12 @@ namespace tw {
 //
 // The scale is uniform: the x component of the object's scale is read as the current scale
 // and all three components are written.
+//
+// A press is "in flight" from the pointer up that accepts it until its event fires. While a
+// button of the engine has a press in flight, every other button ignores touches: the first
+// press wins, and a second button tapped a frame later (before the first one's handler has
+// had the chance to make its siblings dead) does nothing. Without this, Quick game and For
+// adults tapped a frame apart would open both lobbies.
 class UI_Button : public Component,
                   public IPointerDownHandler,
                   public IPointerUpHandler,
@@ -40,6 +46,8 @@ public:
     bool IsScaling() const { return isScaling; }
     bool IsPressed() const { return isPressed; }
     bool EventPending() const { return invokeEvent; }
+    // Some other live button of the same engine has a press in flight.
+    bool AnotherPressInFlight() const;
 
     static void BindMethods();
 
