@@ -136,6 +136,9 @@ bool App::Start(std::string& error) {
 
     RegisterUIComponents();
     if (hooks.registerComponents) hooks.registerComponents();
+    // Every template the game can create is checked before the first is: a broken one stops
+    // the start here (status 1) with its file named, instead of a blank screen later.
+    if (error = CheckGameTemplates(); !error.empty()) return false;
     engine->RegisterScene(SCENE_NAME, [this](Engine& e) {
         if (hooks.buildScene) hooks.buildScene(e, settings);
     });

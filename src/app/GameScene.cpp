@@ -1,12 +1,18 @@
 #include "app/GameScene.h"
 
+#include <string_view>
+#include <vector>
+
 #include "consent_ads/FacebookAnalyticsController.h"
+#include "consent_ads/RODO.h"
 #include "core/Globals.h"
 #include "core/RestartScene.h"
 #include "core/ScreenshotTaker.h"
 #include "core/UserPreferences.h"
 #include "engine/scene/Engine.h"
+#include "engine/system/Log.h"
 #include "engine/templates/Template.h"
+#include "engine/templates/TemplateCheck.h"
 #include "localisation/LanguageController.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
@@ -24,6 +30,23 @@ constexpr const char* BACKGROUND_TEMPLATE = "Background";
 constexpr const char* MAIN_MENU_TEMPLATE = "MainMenu";
 constexpr const char* ANALYTICS_OBJECT = "FacebookAnalytics";
 } // namespace
+
+// The game creates these by name; the others only through template references, which can
+// name nothing but a file of the templates folder, and every one of those is checked.
+std::string CheckGameTemplates() {
+    RegisterGameComponents();
+    static constexpr std::string_view CREATED_BY_NAME[] = {BACKGROUND_TEMPLATE, MAIN_MENU_TEMPLATE,
+                                                           RODO::INFO_PANEL, RODO::PRIVACY_MENU,
+                                                           RODO::CANCEL_CONSENT_NOTICE};
+    const std::vector<BrokenTemplate> broken = CheckTemplates(CREATED_BY_NAME);
+    for (const BrokenTemplate& t : broken)
+        Log::Error("[Templates] " + t.file + ": " + t.reason);
+    if (broken.empty()) return {};
+    std::string message = "broken template " + broken.front().file + ": " + broken.front().reason;
+    if (broken.size() > 1)
+        message += " (and " + std::to_string(broken.size() - 1) + " more broken, listed in the log)";
+    return message;
+}
 
 // The game's one scene: the animated background, the analytics component and the main menu,
 // which is the hub of every other screen. The services come first, in their start-up order:

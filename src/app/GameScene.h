@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tw {
 class Engine;
 }
@@ -18,5 +20,10 @@ struct SceneSettings {
 // across loads are still there then).
 void RegisterGameComponents();
 void BuildGameScene(Engine& engine, const SceneSettings& settings);
+// Checks every template the game can create, in the current resource root (registering the
+// game's classes first, whatever else is registered): "" when all are sound, else the
+// message that stops the start, naming the first broken template's file and what is wrong
+// with it. Every broken one is logged as an error. The app runs it at every start.
+std::string CheckGameTemplates();
 
 } // namespace tw::app
