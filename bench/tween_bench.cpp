@@ -1,7 +1,10 @@
-// Value-tween stepping against the tweeny library, and heap allocations per frame in steady state.
+// Value-tween stepping against the tweeny library and against the plainest loop that does the
+// same work, and heap allocations per frame in steady state. After the table it prints the
+// ratios of the three tween steps, repetition by repetition (min and median).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -14,6 +17,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
+#include "BenchRatios.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TweenStore.h"
 
@@ -96,6 +100,35 @@ void BM_TweenStep_Tweeny(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The limit to measure against: the same 10,000 easeOutExpo steps as one plain pass over an
+// array (single-precision time, glibc's exp2f, one call through a function pointer per tween
+// into the same kind of sink), with no ends, no delays, no checks and no engine frame around it.
+struct PlainTween {
+    float begin, duration, from, to;
+    void (*update)(void* target, float value);
+    void* target;
+};
+
+[[gnu::noinline]] void SetSinkValue(void* target, float value) {
+    static_cast<Sink*>(target)->value = value;
+}
+
+void BM_TweenStep_PlainLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Sink sink;
+    std::vector<PlainTween> tweens(static_cast<std::size_t>(n), PlainTween{0.f, 1e6f, 0.f, 1.f, &SetSinkValue, &sink});
+    float now = 1.f / 60.f;
+    for (auto _ : state) {
+        now += 1.f / 60.f;
+        for (const PlainTween& t : tweens) {
+            const float x = std::min((now - t.begin) / t.duration, 1.f);
+            t.update(t.target, t.from + (t.to - t.from) * (1.f - exp2f(-10.f * x)));
+        }
+        benchmark::DoNotOptimize(sink.value);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // 1,000 tweens that restart on completion and 100 looping routines; counts heap allocations
 // per frame once the pools have grown to their working size.
 void BM_SteadyStateAllocations(benchmark::State& state) {
@@ -127,5 +160,9 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
 
 BENCHMARK(BM_TweenStep_Twinsay)->Arg(10000);
 BENCHMARK(BM_TweenStep_Tweeny)->Arg(10000);
+BENCHMARK(BM_TweenStep_PlainLoop)->Arg(10000);
 BENCHMARK(BM_SteadyStateAllocations);
-BENCHMARK_MAIN();
+TWINSAY_BENCH_MAIN_WITH_RATIOS({"tweeny / ours (at least 5)", "BM_TweenStep_Tweeny", "BM_TweenStep_Twinsay"},
+                               {"ours / plain loop (the gap to the limit)", "BM_TweenStep_Twinsay",
+                                "BM_TweenStep_PlainLoop"},
+                               {"tweeny / plain loop", "BM_TweenStep_Tweeny", "BM_TweenStep_PlainLoop"});

@@ -2,16 +2,66 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 
 namespace tw {
 
-// out[i] = 2^(-10 t[i]): the exponential term of easeOutExpo, for a whole frame at once.
-void TweenStore::ExpoTerms(const float* t, float* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = detail::Exp2NonPositive(-10.f * t[i]);
+namespace {
+
+// The single-precision times are trusted only this far from a tween's start and end; closer
+// to either, the exact double-precision step decides. The rounding of times within
+// REBASE_AFTER seconds of `base` is a few microseconds, far inside this margin.
+constexpr float MARGIN = 1e-3f;
+constexpr double REBASE_AFTER = 16.0;
+// Tweens are stepped in blocks: the arithmetic of a block in one branch-free loop the compiler
+// vectorises, then its calls, while the block is still in the first-level cache.
+constexpr std::size_t BLOCK = 64;
+
+// 2^x for x in [-126, 0], relative error about 2e-7, for the vectorised loop: rounds x to
+// the nearest integer n by adding 1.5 * 2^23 (whose low mantissa bits then hold n), so that
+// no float-to-integer conversion is needed and any x, even far outside, is harmless (its
+// result is thrown away). 2^(x - n) by a minimax polynomial on [-0.5, 0.5] (the classic
+// single-precision coefficients), 2^n built as a float's exponent.
+inline float Exp2(float x) {
+    constexpr float SHIFT = 12582912.f;
+    const float shifted = x + SHIFT;
+    const float n = shifted - SHIFT;
+    const float f = x - n;
+    const float p =
+        1.f + f * (6.931472028550421e-1f +
+                   f * (2.402264791363012e-1f +
+                        f * (5.550332471162809e-2f +
+                             f * (9.618437357674640e-3f + f * (1.339887440266574e-3f + f * 1.535336188319500e-4f)))));
+    std::uint32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    bits = (bits + 127u) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+float InverseDuration(float duration) {
+    // Shorter tweens always take the exact path.
+    return duration > 4.f * MARGIN ? 1.f / duration : 0.f;
+}
+
+} // namespace
+
+void TweenStore::Place(std::size_t position) {
+    const Cold& c = cold[position];
+    begins[position] = static_cast<float>(c.begin - base);
+    ends[position] = static_cast<float>(c.begin + static_cast<double>(c.duration) - base);
+    inverseDurations[position] =
+        calls[position].ease == static_cast<std::uint8_t>(Ease::OutExpo) ? InverseDuration(c.duration) : 0.f;
+}
+
+void TweenStore::Rebase(double now) {
+    base = now;
+    for (std::size_t i = 0; i < cold.size(); ++i)
+        Place(i);
 }
 
 TweenId TweenStore::Add(Component* owner, float from, float to, float duration, double start,
@@ -21,157 +71,219 @@ TweenId TweenStore::Add(Component* owner, float from, float to, float duration, 
         index = freeSlots.back();
         freeSlots.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(records.size());
-        records.emplace_back();
-        calls.emplace_back();
-        extras.emplace_back();
+        index = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
     }
-    Record& r = records[index];
-    Call& c = calls[index];
-    c = Call{};
-    Extra& e = extras[index];
-    const std::uint32_t generation = e.generation;
-    r = Record{};
-    e = Extra{};
-    e.generation = generation;
-    e.object = owner->Owner()->GetHandle();
-    c.component = owner->GetHandle();
-    c.target = owner;
-    r.from = from;
-    r.to = to;
-    r.duration = duration;
-    r.start = start;
-    r.startFrame = static_cast<std::uint32_t>(frame);
-    r.alive = true;
-    order.push_back(index);
-    return {index, generation};
+    if (static_cast<std::uint32_t>(frame) != addFrame) {
+        addFrame = static_cast<std::uint32_t>(frame);
+        firstAddedInAddFrame = cold.size();
+    }
+    Slot& slot = slots[index];
+    slot.position = static_cast<std::uint32_t>(cold.size());
+    Cold& c = cold.emplace_back();
+    c.start = start;
+    c.begin = start;
+    c.duration = duration;
+    c.to = to;
+    c.slot = index;
+    c.object = owner->Owner()->GetHandle();
+    Call& call = calls.emplace_back();
+    call.component = owner->GetHandle();
+    call.alive = true;
+    froms.push_back(from);
+    deltas.push_back(to - from);
+    begins.emplace_back();
+    ends.emplace_back();
+    inverseDurations.emplace_back();
+    Place(slot.position);
+    return {index, slot.generation};
 }
 
-TweenStore::Record* TweenStore::Get(TweenId id) {
-    if (id.index >= records.size()) return nullptr;
-    Record& r = records[id.index];
-    return r.alive && extras[id.index].generation == id.generation ? &r : nullptr;
+std::int64_t TweenStore::Find(TweenId id) const {
+    if (id.index >= slots.size()) return -1;
+    const Slot& slot = slots[id.index];
+    if (slot.generation != id.generation || slot.position >= cold.size()) return -1;
+    if (cold[slot.position].slot != id.index || !calls[slot.position].alive) return -1;
+    return slot.position;
+}
+
+void TweenStore::SetUpdate(TweenId id, UpdateMethod method) {
+    const std::int64_t p = Find(id);
+    if (p >= 0) calls[static_cast<std::size_t>(p)].update = method;
+}
+
+void TweenStore::SetComplete(TweenId id, CompleteMethod method) {
+    const std::int64_t p = Find(id);
+    if (p >= 0) cold[static_cast<std::size_t>(p)].complete = method;
+}
+
+void TweenStore::SetEase(TweenId id, Ease ease) {
+    const std::int64_t p = Find(id);
+    if (p < 0) return;
+    calls[static_cast<std::size_t>(p)].ease = static_cast<std::uint8_t>(ease);
+    Place(static_cast<std::size_t>(p));
+}
+
+void TweenStore::SetDelay(TweenId id, float seconds) {
+    const std::int64_t p = Find(id);
+    if (p < 0) return;
+    Cold& c = cold[static_cast<std::size_t>(p)];
+    c.begin = c.start + static_cast<double>(seconds);
+    Place(static_cast<std::size_t>(p));
 }
 
 void TweenStore::Cancel(TweenId id) {
-    if (Record* r = Get(id)) {
-        r->alive = false;
-        anyEnded = true;
-    }
+    const std::int64_t p = Find(id);
+    if (p < 0) return;
+    calls[static_cast<std::size_t>(p)].alive = false;
+    anyEnded = true;
 }
 
 void TweenStore::CancelAll(const SceneObject* object) {
     if (!object) return;
     const Handle h = object->GetHandle();
-    for (std::uint32_t index : order)
-        if (extras[index].object == h && records[index].alive) {
-            records[index].alive = false;
+    for (std::size_t i = 0; i < cold.size(); ++i)
+        if (cold[i].object == h && calls[i].alive) {
+            calls[i].alive = false;
             anyEnded = true;
         }
 }
 
 bool TweenStore::IsRunning(TweenId id) const {
-    if (id.index >= records.size()) return false;
-    return records[id.index].alive && extras[id.index].generation == id.generation;
+    return Find(id) >= 0;
 }
 
 std::size_t TweenStore::RunningCount() const {
     std::size_t n = 0;
-    for (std::uint32_t index : order)
-        n += records[index].alive;
+    for (const Call& c : calls)
+        n += c.alive;
     return n;
 }
 
 void TweenStore::Reserve(std::size_t n) {
-    records.reserve(n);
+    for (auto* v : {&begins, &ends, &inverseDurations, &froms, &deltas})
+        v->reserve(n);
     calls.reserve(n);
-    extras.reserve(n);
-    exps.reserve(n);
-    phases.reserve(n);
-    values.reserve(n);
+    cold.reserve(n);
+    slots.reserve(n);
     freeSlots.reserve(n);
-    order.reserve(n);
+}
+
+void TweenStore::StepExact(Engine& engine, std::size_t position, double now) {
+    const Cold& c = cold[position];
+    Call& call = calls[position];
+    const double elapsed = now - c.begin;
+    const bool finishing = elapsed >= static_cast<double>(c.duration) - Engine::TIME_EPSILON;
+    if (!finishing && elapsed < -Engine::TIME_EPSILON) return; // still in its delay
+    // The component lives exactly as long as its object, so its handle answers for both;
+    // an object marked for destruction has had its tweens cancelled already.
+    Object* target = HandleTable::Resolve(call.component);
+    if (!target) {
+        call.alive = false; // its object is gone: end silently
+        anyEnded = true;
+        return;
+    }
+    auto* component = static_cast<Component*>(target);
+    const UpdateMethod update = call.update;
+    if (!finishing) {
+        const float t = std::clamp(static_cast<float>(elapsed) / c.duration, 0.f, 1.f);
+        const float eased = Evaluate(static_cast<Ease>(call.ease), t);
+        if (update) (component->*update)(froms[position] + deltas[position] * eased);
+        return;
+    }
+    const CompleteMethod complete = c.complete;
+    const Handle handle = call.component;
+    const double nominalEnd = c.begin + static_cast<double>(c.duration);
+    if (update) (component->*update)(c.to);
+    Call& after = calls[position]; // the update may have started tweens and moved the arrays
+    if (!after.alive) return;      // cancelled by its own update
+    after.alive = false;
+    anyEnded = true;
+    if (complete && HandleTable::Resolve(handle))
+        engine.WithNominalTime(nominalEnd, [&] { (component->*complete)(); });
 }
 
 void TweenStore::Step(Engine& engine, double now, std::uint64_t frame) {
-    // Tweens started during this loop (by completions) are appended and wait for the next frame.
-    const std::size_t count = order.size();
-    // First passes, pure arithmetic: where each tween stands. Keeping the callbacks out of
-    // these loops lets the processor overlap many tweens, and the exponential of easeOutExpo,
-    // the common curve, is computed for all of them in one branch-free (vectorisable) loop.
-    phases.resize(count);
-    values.resize(count);
-    exps.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Record& r = records[order[i]];
-        Phase phase = Phase::Idle;
-        float t = 0.f;
-        // Started in an earlier frame (compared on the low bits, safe across wrap-around).
-        if (r.alive && static_cast<std::int32_t>(static_cast<std::uint32_t>(frame) - r.startFrame) > 0) {
-            const double elapsed = now - (r.start + static_cast<double>(r.delay));
-            if (elapsed >= static_cast<double>(r.duration) - Engine::TIME_EPSILON) {
-                phase = Phase::Finishing;
-                t = 1.f;
-            } else if (elapsed >= -Engine::TIME_EPSILON) {
-                phase = Phase::Running;
-                t = std::clamp(static_cast<float>(elapsed) / r.duration, 0.f, 1.f);
+    // Tweens started in this frame sit at the end and wait for the next one; so do those that
+    // completions start during this loop.
+    const std::size_t count = addFrame == static_cast<std::uint32_t>(frame)
+                                  ? std::min(firstAddedInAddFrame, cold.size())
+                                  : cold.size();
+    if (!(now - base < REBASE_AFTER) || now < base) Rebase(now);
+    const float at = static_cast<float>(now - base);
+    alignas(16) float values[BLOCK];
+    alignas(16) std::int32_t plain[BLOCK];
+    for (std::size_t first = 0; first < count; first += BLOCK) {
+        const std::size_t n = std::min(BLOCK, count - first);
+        // Where each tween of the block stands, assuming it is mid-way through easeOutExpo;
+        // `plain` says whether that is so. Branch-free, and vectorised.
+        {
+            const float* begin = begins.data() + first;
+            const float* end = ends.data() + first;
+            const float* inverse = inverseDurations.data() + first;
+            const float* from = froms.data() + first;
+            const float* delta = deltas.data() + first;
+            for (std::size_t i = 0; i < n; ++i) {
+                const float sinceBegin = at - begin[i];
+                const float untilEnd = end[i] - at;
+                // No clamp: t lies in (0, 1) wherever `plain` holds, and is ignored elsewhere.
+                const float t = sinceBegin * inverse[i];
+                values[i] = from[i] + delta[i] * (1.f - Exp2(-10.f * t));
+                plain[i] = (sinceBegin > MARGIN) & (untilEnd > MARGIN) & (inverse[i] > 0.f);
             }
         }
-        phases[i] = phase;
-        values[i] = t;
-    }
-    ExpoTerms(values.data(), exps.data(), count);
-    // Second pass: the calls. A callback may cancel tweens or start new ones (appended to the
-    // order and left for the next frame), so each record is checked again before its call.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (phases[i] == Phase::Idle) continue;
-        const std::uint32_t index = order[i];
-        Record* r = &records[index];
-        if (!r->alive) continue;
-        // The component lives exactly as long as its object, so its handle answers for both;
-        // an object marked for destruction has had its tweens cancelled already.
-        const Call& call = calls[index];
-        Component* target = HandleTable::Resolve(call.component) ? call.target : nullptr;
-        if (!target) {
-            r->alive = false; // its object is gone: end silently
-            anyEnded = true;
-            continue;
+        // The calls. A callback may cancel tweens or start new ones (appended, and left for
+        // the next frame), so each tween's state is read again before its call.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t position = first + i;
+            Call& call = calls[position];
+            if (!call.alive) continue;
+            if (!plain[i]) {
+                StepExact(engine, position, now);
+                continue;
+            }
+            Object* target = HandleTable::Resolve(call.component);
+            if (!target) {
+                call.alive = false; // its object is gone: end silently
+                anyEnded = true;
+                continue;
+            }
+            if (call.update) (static_cast<Component*>(target)->*call.update)(values[i]);
         }
-        const UpdateMethod update = call.update;
-        if (phases[i] == Phase::Running) {
-            const float t = values[i];
-            const float eased =
-                r->ease == Ease::OutExpo ? (t > 0.f ? 1.f - exps[i] : 0.f) : Evaluate(r->ease, t);
-            if (update) (target->*update)(r->from + (r->to - r->from) * eased);
-            continue;
-        }
-        const CompleteMethod complete = extras[index].complete;
-        const double nominalEnd = r->start + static_cast<double>(r->delay) + static_cast<double>(r->duration);
-        if (update) (target->*update)(r->to);
-        const Handle component = call.component;
-        r = &records[index];     // the update may have started tweens and moved the records
-        if (!r->alive) continue; // cancelled by its own update
-        r->alive = false;
-        anyEnded = true;
-        if (complete && HandleTable::Resolve(component))
-            engine.WithNominalTime(nominalEnd, [&] { (target->*complete)(); });
     }
-    // Recycle the records of finished and cancelled tweens, keeping the start order.
+    // Recycle the slots of finished and cancelled tweens, keeping the start order.
     if (!anyEnded) return;
     anyEnded = false;
     std::size_t out = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::uint32_t index = order[i];
-        if (records[index].alive) {
-            order[out++] = index;
+    std::size_t firstAdded = firstAddedInAddFrame;
+    for (std::size_t i = 0; i < cold.size(); ++i) {
+        if (i == firstAddedInAddFrame) firstAdded = out;
+        const std::uint32_t index = cold[i].slot;
+        if (calls[i].alive) {
+            if (out != i) {
+                begins[out] = begins[i];
+                ends[out] = ends[i];
+                inverseDurations[out] = inverseDurations[i];
+                froms[out] = froms[i];
+                deltas[out] = deltas[i];
+                calls[out] = calls[i];
+                cold[out] = cold[i];
+            }
+            slots[index].position = static_cast<std::uint32_t>(out);
+            ++out;
         } else {
-            Extra& e = extras[index];
-            ++e.generation;
-            if (e.generation == 0) e.generation = 1;
+            Slot& slot = slots[index];
+            ++slot.generation;
+            if (slot.generation == 0) slot.generation = 1;
             freeSlots.push_back(index);
         }
     }
-    order.resize(out);
+    if (firstAddedInAddFrame >= cold.size()) firstAdded = out;
+    firstAddedInAddFrame = firstAdded;
+    for (auto* v : {&begins, &ends, &inverseDurations, &froms, &deltas})
+        v->resize(out);
+    calls.resize(out);
+    cold.resize(out);
 }
 
 namespace {
@@ -204,16 +316,16 @@ bool Tween::IsRunning(TweenId id) {
 }
 
 void Tween::SetUpdate(TweenId id, UpdateMethod method) {
-    if (auto* c = Store().GetCall(id)) c->update = method;
+    Store().SetUpdate(id, method);
 }
 void Tween::SetComplete(TweenId id, CompleteMethod method) {
-    if (auto* e = Store().GetExtra(id)) e->complete = method;
+    Store().SetComplete(id, method);
 }
 void Tween::SetEase(TweenId id, Ease ease) {
-    if (auto* r = Store().Get(id)) r->ease = ease;
+    Store().SetEase(id, ease);
 }
 void Tween::SetDelay(TweenId id, float seconds) {
-    if (auto* r = Store().Get(id)) r->delay = seconds;
+    Store().SetDelay(id, seconds);
 }
 
 } // namespace tw

@@ -16,47 +16,46 @@ namespace tw {
 class Engine;
 class SceneObject;
 
-// Pooled storage and stepping of value tweens. Records live in one vector that only grows
-// when more tweens run at once than ever before, so starting and finishing tweens in steady
-// state allocates nothing.
+// Pooled storage and stepping of value tweens. Running tweens sit in start order in parallel
+// arrays that only grow when more tweens run at once than ever before, so starting and
+// finishing tweens in steady state allocates nothing:
+//   the timing, one array per field, read for every tween by a frame's vectorised loop;
+//   Call   who to call and whether the tween still runs (32 bytes);
+//   Cold   the exact (double) timeline, the end value and the completion, read near a
+//          tween's start and end, for eases other than easeOutExpo, and on cancellation.
+// A TweenId names a slot; the slot knows its generation and where its tween sits in the
+// arrays, which move when finished tweens are compacted away.
 class TweenStore {
 public:
     using UpdateMethod = void (Component::*)(float);
     using CompleteMethod = void (Component::*)();
 
-    // A running tween is read in two passes: the arithmetic pass reads its timing (Record,
-    // half a cache line), the call pass what to call (Call). What is needed only at its
-    // start, end or cancellation lives apart in Extra. All three are indexed by slot.
-    struct alignas(32) Record {
-        double start = 0.0;           // nominal start time
-        std::uint32_t startFrame = 0; // low bits of the frame it was started in
-        float delay = 0.f;
-        float duration = 0.f;
-        float from = 0.f;
-        float to = 0.f;
-        Ease ease = Ease::OutExpo;
+    struct Call {
+        UpdateMethod update = nullptr;
+        Handle component; // whose methods are called; also answers for its object's life
+        std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutExpo);
         bool alive = false;
     };
-    struct Call {
-        Handle component; // the component whose methods are called
-        Component* target = nullptr;
-        UpdateMethod update = nullptr;
-    };
-    struct Extra {
+    struct Cold {
+        double start = 0.0; // nominal start time
+        double begin = 0.0; // start + delay
+        float duration = 0.f;
+        float to = 0.f;
+        std::uint32_t slot = 0;
         Handle object; // the scene object the tween runs on
         CompleteMethod complete = nullptr;
-        std::uint32_t generation = 1;
     };
 
     TweenId Add(Component* owner, float from, float to, float duration, double start, std::uint64_t frame);
-    Record* Get(TweenId id);
-    Extra* GetExtra(TweenId id) { return Get(id) ? &extras[id.index] : nullptr; }
-    Call* GetCall(TweenId id) { return Get(id) ? &calls[id.index] : nullptr; }
+    void SetUpdate(TweenId id, UpdateMethod method);
+    void SetComplete(TweenId id, CompleteMethod method);
+    void SetEase(TweenId id, Ease ease);
+    void SetDelay(TweenId id, float seconds);
     void Cancel(TweenId id);
     void CancelAll(const SceneObject* object);
     bool IsRunning(TweenId id) const;
     std::size_t RunningCount() const;
-    std::size_t Capacity() const { return records.capacity(); }
+    std::size_t Capacity() const { return slots.capacity(); }
     void Reserve(std::size_t n);
 
     // Advances every tween started before this frame to `now`. A tween that reaches its end
@@ -65,16 +64,29 @@ public:
     void Step(Engine& engine, double now, std::uint64_t frame);
 
 private:
-    std::vector<Record> records;
+    struct Slot {
+        std::uint32_t generation = 1;
+        std::uint32_t position = 0; // index into the arrays while its tween runs
+    };
+    // Position of a running tween, or -1.
+    std::int64_t Find(TweenId id) const;
+    void Place(std::size_t position); // begin, end and 1 / duration from cold, against `base`
+    void Rebase(double now);
+    // The exact double-precision step of one tween: its first and last frames, delays,
+    // eases other than easeOutExpo.
+    void StepExact(Engine& engine, std::size_t position, double now);
+
+    // Single-precision timing: begin (start + delay) and end in seconds after `base`, rounded;
+    // 1 / duration, or 0 where only the exact path may step the tween (too short, or an ease
+    // other than easeOutExpo); the start value and to - from.
+    std::vector<float> begins, ends, inverseDurations, froms, deltas;
     std::vector<Call> calls;
-    std::vector<Extra> extras;
+    std::vector<Cold> cold;
+    std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
-    std::vector<std::uint32_t> order; // running tweens in the order they were started
-    enum class Phase : std::uint8_t { Idle, Running, Finishing };
-    std::vector<Phase> phases; // per entry of `order`, reused every frame
-    std::vector<float> values;
-    std::vector<float> exps;
-    static void ExpoTerms(const float* t, float* out, std::size_t n);
+    double base = 0.0;                 // the time `begins` and `ends` count from
+    std::uint32_t addFrame = 0;        // low bits of the frame of the last Add
+    std::size_t firstAddedInAddFrame = 0;
     bool anyEnded = false; // something finished or was cancelled since the last compaction
 };
 
