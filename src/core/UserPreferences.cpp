@@ -1,7 +1,11 @@
 #include "core/UserPreferences.h"
 
+#include <nettle/base64.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include "engine/system/Device.h"
 #include "engine/system/Files.h"
@@ -9,6 +13,27 @@
 #include "engine/templates/Registry.h"
 
 namespace tw {
+
+namespace {
+
+// What DES::DecryptFromBase64 found wrong with a player-data text it refused, for the log: it
+// is not Base64, its bytes do not decrypt under the key, or they do but not to UTF-8 text.
+std::string_view WhyItDoesNotDecrypt(std::string_view text) {
+    std::vector<std::uint8_t> bytes(BASE64_DECODE_LENGTH(text.size()));
+    base64_decode_ctx ctx;
+    base64_decode_init(&ctx);
+    std::size_t length = bytes.size();
+    if (!base64_decode_update(&ctx, &length, bytes.data(), text.size(), text.data()) ||
+        !base64_decode_final(&ctx))
+        return "it is not Base64 text";
+    bytes.resize(length);
+    const std::string_view key = UserPreferences::DESKey;
+    if (!DES::Decrypt(bytes, {reinterpret_cast<const std::uint8_t*>(key.data()), key.size()}))
+        return "it does not decrypt";
+    return "it decrypts, but not to UTF-8 text";
+}
+
+} // namespace
 
 // The record in scene dumps and templates: its JSON object.
 template <> struct FieldCodec<PlayerData> {
@@ -91,7 +116,7 @@ std::optional<PlayerData> UserPreferences::ReadFile() {
     }
     const std::optional<std::string> json = DES::DecryptFromBase64(*text, DESKey);
     if (!json) {
-        MoveAside("it does not decrypt");
+        MoveAside(WhyItDoesNotDecrypt(*text));
         return std::nullopt;
     }
     std::optional<PlayerData> record = PlayerData::FromJson(*json);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
@@ -43,9 +45,23 @@ void LanguageController::InitializeGameLanguageData() {
     std::string path(LANGUAGE_DIRECTIORY);
     path += LANGUAGE_FILE_PREFIX;
     path += gameLanguageString;
-    // A missing table is no error: every lookup then gives the empty text.
-    const std::optional<std::string> text = Resources::LoadText(path);
     languageFile = std::make_unique<IniReader>();
+    // A table over the reader's limit is refused whole: say so once, naming the file, rather
+    // than leave every label blank without a word.
+    if (const auto file = Resources::Locate(path)) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(*file, ec);
+        if (!ec && size > IniReader::MAX_TEXT_BYTES) {
+            Log::Error("[Language] The string table " + file->string() + " is " + std::to_string(size) +
+                       " bytes, over the limit of " + std::to_string(IniReader::MAX_TEXT_BYTES) +
+                       " bytes (" + std::to_string(IniReader::MAX_TEXT_BYTES >> 20) +
+                       " MiB): it is not read, and every text of the game is blank");
+            languageFile->Open({});
+            return;
+        }
+    }
+    // A missing table is no error: every lookup then gives the empty text.
+    const std::optional<std::string> text = Resources::LoadText(path, IniReader::MAX_TEXT_BYTES);
     languageFile->Open(text ? *text : std::string_view{});
 }
 
