@@ -71,7 +71,11 @@ twinsay_layer(twinsay_menus DIRS menus DEPS twinsay_round twinsay_consent_ads)
 # The backends: the SDL-free rasteriser, and the SDL window and offscreen backends. Only the
 # backends see SDL.
 twinsay_layer(twinsay_raster DIRS backends/raster DEPS twinsay_engine)
-twinsay_layer(twinsay_backends DIRS backends/sdl backends/headless DEPS twinsay_engine twinsay_raster)
+set(TWINSAY_BACKEND_DIRS backends/sdl backends/headless)
+if(EMSCRIPTEN)
+    list(APPEND TWINSAY_BACKEND_DIRS backends/web)
+endif()
+twinsay_layer(twinsay_backends DIRS ${TWINSAY_BACKEND_DIRS} DEPS twinsay_engine twinsay_raster)
 target_link_libraries(twinsay_backends PRIVATE PkgConfig::SDL2)
 
 # The executable's own code (command line, scripts, scene dump, the game scene), a library so

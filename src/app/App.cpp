@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/SceneDump.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "backends/sdl/SdlDevice.h"
 #include "backends/sdl/SdlWindowBackend.h"
@@ -225,7 +226,9 @@ bool App::Frame() {
     if (device->Paused()) {
         // In the background nothing runs; time starts again from the return.
         lastFrame.reset();
+#ifndef __EMSCRIPTEN__ // the browser paces its own frames, and a wait there would spin
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#endif
         return true;
     }
     const double dt = lastFrame ? std::chrono::duration<double>(now - *lastFrame).count() : Engine::FRAME_60;
@@ -303,6 +306,21 @@ int App::Run() {
     Stop();
     Log::CloseFile();
     return status;
+}
+
+bool App::Launch(std::string& error) {
+    if (Start(error)) return true;
+    Stop();
+    return false;
+}
+
+void App::Finish() {
+    Stop();
+}
+
+std::string App::DumpJson() const {
+    if (!engine || !backend) return "null";
+    return DumpScene(*engine, backend->ScreenSize()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace tw::app

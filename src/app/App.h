@@ -60,6 +60,15 @@ public:
     // failed). Messages for the player go to standard error.
     int Run();
 
+    // Where something else runs the frames (the browser, one per display frame): Launch()
+    // starts the game, or says why it cannot; then Frame() runs one frame at a time until it
+    // returns false; then Finish() ends the game.
+    bool Launch(std::string& error);
+    bool Frame(); // one frame on the app's clock; false when the game is to end
+    void Finish();
+    // The scene as `dump` writes it.
+    std::string DumpJson() const;
+
     // ScriptHost
     Engine& GetEngine() override { return *engine; }
     Input& GetInput() override { return *input; }
@@ -77,7 +86,6 @@ public:
 private:
     bool Start(std::string& error);
     void Stop();
-    bool Frame();      // one frame on the app's clock; false when the game is to end
     bool PumpEvents(); // window events into the input queue; false on quit
     void LatePhase();
     bool ShouldStop() const;

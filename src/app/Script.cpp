@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/system/Files.h"
+#include "engine/system/NumberText.h"
 
 namespace tw::app {
 
@@ -26,10 +27,10 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool ParseDouble(std::string_view s, double& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
+    double value = 0.0;
+    if (!ParseDecimal(s, value) || !std::isfinite(value)) return false;
+    out = value;
+    return true;
 }
 
 bool ParseInt(std::string_view s, int& out) {

@@ -1,8 +1,46 @@
 #include <cstdio>
+#include <memory>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "backends/web/WebPage.h"
+#include "localisation/GameLanguage.h"
+
+namespace {
+
+// The browser owns the frame loop: main() starts the game and hands the page one frame at a
+// time (emscripten_set_main_loop at the display's rate), so nothing here ever blocks or
+// sleeps. The game lives as long as the page.
+std::unique_ptr<tw::app::App> game;
+bool firstFrameShown = false;
+
+std::string DumpGame() {
+    return game ? game->DumpJson() : std::string("null");
+}
+
+void BrowserFrame() {
+    if (game->Frame()) {
+        if (!firstFrameShown) {
+            firstFrameShown = true;
+            tw::web::NotifyFirstFrame();
+        }
+        return;
+    }
+    // The game ended itself (consent declined): the page says so and offers a new start.
+    emscripten_cancel_main_loop();
+    const bool polish = tw::GameLanguage::currentDeviceLanguageSystem == tw::SystemLanguage::Polish;
+    game->Finish();
+    game.reset();
+    tw::web::NotifyClosed(polish ? "pl" : "en");
+}
+
+} // namespace
+#endif
 
 int main(int argc, char** argv) {
     using namespace tw::app;
@@ -12,6 +50,19 @@ int main(int argc, char** argv) {
         std::fputc('\n', cli.messageIsError ? stderr : stdout);
         return cli.exitCode;
     }
+#ifdef __EMSCRIPTEN__
+    game = std::make_unique<App>(std::move(cli.options), GameHooks{RegisterGameComponents, BuildGameScene});
+    std::string error;
+    if (!game->Launch(error)) {
+        std::fprintf(stderr, "twinsay: %s\n", error.c_str());
+        game.reset();
+        return App::EXIT_STARTUP_FAILED;
+    }
+    tw::web::ExposeDump(&DumpGame);
+    emscripten_set_main_loop(&BrowserFrame, 0, false);
+    return 0;
+#else
     App app(std::move(cli.options), {RegisterGameComponents, BuildGameScene});
     return app.Run();
+#endif
 }

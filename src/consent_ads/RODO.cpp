@@ -12,8 +12,8 @@ namespace tw {
 
 bool RODO::IsEuropeanUnionRegion(const std::optional<std::string>& region) {
     if (!region) return false;
-    return std::ranges::find(europeanUnionRegionCodes, std::string_view(*region)) !=
-           europeanUnionRegionCodes.end();
+    return std::find(europeanUnionRegionCodes.begin(), europeanUnionRegionCodes.end(),
+                     std::string_view(*region)) != europeanUnionRegionCodes.end();
 }
 
 bool RODO::IsInEuropeanUnion() {

@@ -25,6 +25,10 @@ FramePacer::Clock::time_point FramePacer::NextDeadline(Clock::time_point now) {
 }
 
 void FramePacer::Wait() {
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame at the display's rate; a wait here could only spin.
+    return;
+#endif
     const auto now = Clock::now();
     const auto deadline = NextDeadline(now);
     if (deadline > now) std::this_thread::sleep_until(deadline);

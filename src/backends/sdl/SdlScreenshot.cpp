@@ -1,7 +1,9 @@
 #include "backends/sdl/SdlScreenshot.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +25,11 @@ bool SaveSurfaceImage(SDL_Surface* surface, const std::string& path, std::string
         error = "nothing to save";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser build has no image writer: the page takes its screenshots itself.
+    error = "cannot write " + path + ": screenshots are not saved in the browser";
+    return false;
+#else
     const int rc =
         IsJpegPath(path) ? IMG_SaveJPG(surface, path.c_str(), 90) : IMG_SavePNG(surface, path.c_str());
     if (rc != 0) {
@@ -30,6 +37,7 @@ bool SaveSurfaceImage(SDL_Surface* surface, const std::string& path, std::string
         return false;
     }
     return true;
+#endif
 }
 
 } // namespace tw

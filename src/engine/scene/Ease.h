@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/system/NumberText.h"
+
 namespace tw {
 
 // Easing curves: pure functions of t on 0..1 with f(0) = 0 and f(1) = 1.
@@ -22,7 +24,7 @@ inline float Exp2NonPositive(float x) {
     const float f = (x - n) * std::numbers::ln2_v<float>;
     const float p = 1.f + f * (1.f + f * (0.5f + f * (1.f / 6.f + f * (1.f / 24.f + f * (1.f / 120.f)))));
     const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(n) + 127) << 23;
-    return p * std::bit_cast<float>(bits);
+    return p * BitCast<float>(bits);
 }
 } // namespace detail
 

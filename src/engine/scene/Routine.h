@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "engine/system/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -27,15 +27,15 @@ public:
         double wakeTime = 0.0;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         // The game throws nothing of its own; anything else is a fault of the platform.
         void unhandled_exception() noexcept { std::terminate(); }
     };
-    using CoroutineHandle = std::coroutine_handle<promise_type>;
+    using CoroutineHandle = co::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) {}
     Routine& operator=(Routine&& other) noexcept {

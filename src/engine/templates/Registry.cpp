@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/system/Resources.h"
+#include "engine/system/NumberText.h"
 
 namespace tw {
 
@@ -363,12 +364,7 @@ bool ReadVec2(const Json& j, Vec2& out, std::string& error) {
 
 Json FloatJson(float value) {
     if (!std::isfinite(value)) return nullptr;
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    double shortest = 0.0;
-    std::from_chars(buffer, end, shortest);
-    return shortest;
+    return ShortestDecimal(value);
 }
 
 Json ColorJson(Color value) {

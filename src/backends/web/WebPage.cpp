@@ -1,0 +1,47 @@
+#include "backends/web/WebPage.h"
+
+#include <emscripten.h>
+
+namespace tw::web {
+
+namespace {
+
+std::string (*sceneDump)() = nullptr;
+std::string lastDump; // alive until the next call, while the page copies it
+
+} // namespace
+
+void NotifyFirstFrame() {
+    EM_ASM({
+        if (typeof window.twinsayFirstFrame === 'function') window.twinsayFirstFrame();
+    });
+}
+
+void NotifyClosed(const std::string& languageCode) {
+    EM_ASM(
+        {
+            if (typeof window.twinsayClosed === 'function') window.twinsayClosed(UTF8ToString($0));
+        },
+        languageCode.c_str());
+}
+
+void PersistData() {
+    EM_ASM({
+        if (typeof window.twinsayPersist === 'function') window.twinsayPersist();
+    });
+}
+
+void ExposeDump(std::string (*dump)()) {
+    sceneDump = dump;
+    EM_ASM({
+        window.twinsay = window.twinsay || {};
+        window.twinsay.dump = function() { return JSON.parse(UTF8ToString(Module._twinsay_dump())); };
+    });
+}
+
+} // namespace tw::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twinsay_dump() {
+    tw::web::lastDump = tw::web::sceneDump ? tw::web::sceneDump() : std::string("null");
+    return tw::web::lastDump.c_str();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace tw::web {
+
+// The game's side of the page (web/page/boot.js): what it tells the page, and the one thing
+// the page may ask of it. In the browser build only.
+
+// The first frame is on the screen: the page takes its loading screen away.
+void NotifyFirstFrame();
+// The game ended itself (consent declined): the page shows its closing screen, in the game's
+// language ("pl" or "en"), with a button that starts the game again.
+void NotifyClosed(const std::string& languageCode);
+// The player data changed: the page writes the data folder back to IndexedDB now.
+void PersistData();
+// Gives the page window.twinsay.dump(), which returns the scene as the desktop's `dump`
+// writes it (parsed), from `dump`. Tests find where to tap with it.
+void ExposeDump(std::string (*dump)());
+
+} // namespace tw::web

@@ -1,0 +1,301 @@
+// Twinsay's page: checks what the browser offers, takes the storage lock, then loads the game
+// (twinsay.js, which fetches twinsay.wasm and twinsay.data) and shows its progress. Plain
+// script, no framework. The pure helpers at the top are exported for Node, where the page's
+// unit tests load this file.
+//
+// What the page offers the game (the C++ side calls these, through EM_ASM/EM_JS):
+//   window.twinsayFirstFrame()        after the first frame is presented: marks
+//                                     'twinsay-first-frame' and hides the loading screen
+//   window.twinsayClosed(language)    the game has ended itself (consent declined): shows the
+//                                     closed screen in that language, with "Start again"
+//   window.twinsayPersist()           writes /data (IndexedDB-backed) back after a save
+// What the page expects of the game: window.twinsay.dump() (a JSON string of the scene) for
+// the tests, set by the game once it runs.
+(function () {
+'use strict';
+
+const TEXTS = {
+    en: {
+        loading: 'Loading…',
+        loadingPercent: (p) => `Loading… ${p}%`,
+        locked: 'Twinsay is already open in another tab.',
+        noWasm: 'Twinsay needs a browser that supports WebAssembly.',
+        noWebGL: 'Twinsay needs a browser with WebGL (3D graphics) turned on.',
+        failed: 'Twinsay could not start. Reload the page to try again.',
+        closed: 'The game has closed because you declined consent.',
+        restart: 'Start again',
+    },
+    pl: {
+        loading: 'Wczytywanie…',
+        loadingPercent: (p) => `Wczytywanie… ${p}%`,
+        locked: 'Twinsay jest już otwarty w innej karcie.',
+        noWasm: 'Twinsay wymaga przeglądarki obsługującej WebAssembly.',
+        noWebGL: 'Twinsay wymaga przeglądarki z włączonym WebGL (grafiką 3D).',
+        failed: 'Nie udało się uruchomić gry Twinsay. Odśwież stronę, aby spróbować ponownie.',
+        closed: 'Gra została zamknięta, ponieważ nie wyrażono zgody.',
+        restart: 'Zacznij od nowa',
+    },
+};
+
+// Values passed on to the game's command line: letters, digits, '-' and '_', 1 to 35 of them,
+// starting with a letter or digit (a BCP 47 tag fits; nothing that could read as an option of
+// its own, such as --dev, or as a path).
+const WELL_FORMED = /^[A-Za-z0-9][A-Za-z0-9_-]{0,34}$/;
+const PASSED_PARAMETERS = ['language', 'region'];
+// Where the page mounts the IndexedDB-backed folder for the player data.
+const DATA_DIR = '/data';
+
+function isWellFormed(value) {
+    return typeof value === 'string' && WELL_FORMED.test(value);
+}
+
+// ?language=pl&region=PL -> ['--language', 'pl', '--region', 'PL']. A missing, repeated-empty
+// or malformed value is left out; the first of repeated parameters wins.
+function gameArguments(search) {
+    const params = new URLSearchParams(search);
+    const args = [];
+    for (const name of PASSED_PARAMETERS) {
+        const value = params.get(name);
+        if (isWellFormed(value)) args.push(`--${name}`, value);
+    }
+    return args;
+}
+
+// The page's own texts follow the game's rule: Polish for Polish, English for anything else.
+// A code (pl, pl-PL, pl_PL) or a name (Polish, polski) counts.
+function languageOf(code) {
+    if (typeof code !== 'string') return 'en';
+    const c = code.trim().toLowerCase();
+    return /^pl([-_].*)?$/.test(c) || c === 'polish' || c === 'polski' ? 'pl' : 'en';
+}
+
+// The language the game will use: the ?language parameter when well formed, else the browser's.
+function pageLanguage(search, browserLanguages) {
+    const asked = new URLSearchParams(search).get('language');
+    if (isWellFormed(asked)) return languageOf(asked);
+    const first = (browserLanguages || []).find((l) => typeof l === 'string' && l.length > 0);
+    return languageOf(first);
+}
+
+// Emscripten's status lines: "Downloading data... (1200/5600)", "Preparing... (2/5)",
+// "Running...", "". Returns the fraction done when the line carries one.
+function statusProgress(text) {
+    const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)\s*$/.exec(text || '');
+    if (!m) return null;
+    const done = Number(m[1]);
+    const total = Number(m[2]);
+    if (!(total > 0)) return null;
+    return Math.min(1, Math.max(0, done / total));
+}
+
+if (typeof module === 'object' && module.exports) {
+    module.exports = { TEXTS, isWellFormed, gameArguments, languageOf, pageLanguage, statusProgress, DATA_DIR };
+}
+if (typeof document === 'undefined') return;
+
+// --- The page ---------------------------------------------------------------------------------
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('canvas');
+const twinsay = (window.twinsay = window.twinsay || {});
+let language = pageLanguage(location.search, navigator.languages || [navigator.language]);
+let texts = TEXTS[language];
+document.documentElement.lang = language;
+twinsay.state = 'loading';
+twinsay.language = language;
+$('loading-text').textContent = texts.loading;
+
+function show(id) {
+    for (const screen of ['loading', 'message', 'closed']) $(screen).hidden = screen !== id;
+}
+
+// A screen that replaces the game for good.
+function stop(state, text) {
+    twinsay.state = state;
+    $('message-text').textContent = text;
+    $('stage').hidden = true;
+    show('message');
+}
+
+function setProgress(fraction) {
+    const fill = $('loading-fill');
+    if (fraction === null) return;
+    fill.classList.remove('indeterminate');
+    fill.style.width = `${Math.round(fraction * 100)}%`;
+    $('loading-text').textContent = texts.loadingPercent(Math.round(fraction * 100));
+}
+
+function hasWebAssembly() {
+    return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
+}
+
+// A throwaway canvas: the game's own may get only the context SDL asks for.
+function hasWebGL() {
+    try {
+        const probe = document.createElement('canvas');
+        const gl = probe.getContext('webgl2') || probe.getContext('webgl');
+        if (!gl) return false;
+        const lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        return true;
+    } catch (e) {
+        return false;
+    }
+}
+
+// No page gestures: pinch, double-tap zoom, long-press menus. The game's touches still reach
+// the canvas; nothing here stops them propagating.
+for (const type of ['gesturestart', 'gesturechange', 'contextmenu', 'dblclick', 'selectstart']) {
+    document.addEventListener(type, (e) => e.preventDefault());
+}
+document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+
+// The offline copy is made once the game runs, so that its downloads do not compete with the
+// first start's.
+function keepOffline() {
+    if (twinsay.offlineRequested || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    twinsay.offlineRequested = true;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('twinsay: no offline copy:', e));
+}
+
+function gameRuns() {
+    if (twinsay.state !== 'loading') return;
+    twinsay.state = 'running';
+    $('loading').hidden = true;
+    keepOffline();
+}
+
+window.twinsayFirstFrame = function () {
+    if (twinsay.firstFrame) return;
+    twinsay.firstFrame = true;
+    performance.mark('twinsay-first-frame');
+    gameRuns();
+};
+
+window.twinsayClosed = function (gameLanguage) {
+    const lang = languageOf(gameLanguage);
+    const t = TEXTS[lang];
+    twinsay.state = 'closed';
+    document.documentElement.lang = lang;
+    $('closed-text').textContent = t.closed;
+    $('closed-restart').textContent = t.restart;
+    $('stage').hidden = true;
+    show('closed');
+    window.twinsayPersist();
+};
+
+$('closed-restart').addEventListener('click', () => location.reload());
+
+// --- Player data in IndexedDB -----------------------------------------------------------------
+// With the game linked with -lidbfs.js and FS exported, /data is an IDBFS folder: read from
+// IndexedDB before main() runs, written back on twinsayPersist() and when the page is hidden.
+
+let storage = null; // { FS, syncing, again }
+
+function mountStorage(Module) {
+    const FS = Module.FS;
+    const IDBFS = FS && FS.filesystems && FS.filesystems.IDBFS;
+    if (!IDBFS || typeof indexedDB === 'undefined') return;
+    try {
+        FS.mkdir(DATA_DIR);
+        FS.mount(IDBFS, {}, DATA_DIR);
+    } catch (e) {
+        console.warn('twinsay: no IndexedDB storage:', e);
+        return;
+    }
+    storage = { FS, syncing: false, again: false };
+    Module.arguments.push('--data-dir', DATA_DIR);
+    Module.addRunDependency('twinsay-storage');
+    FS.syncfs(true, (err) => {
+        if (err) console.warn('twinsay: reading the stored player data failed:', err);
+        Module.removeRunDependency('twinsay-storage');
+    });
+}
+
+window.twinsayPersist = function () {
+    if (!storage) return;
+    if (storage.syncing) {
+        storage.again = true;
+        return;
+    }
+    storage.syncing = true;
+    storage.FS.syncfs(false, (err) => {
+        if (err) console.warn('twinsay: storing the player data failed:', err);
+        storage.syncing = false;
+        if (storage.again) {
+            storage.again = false;
+            window.twinsayPersist();
+        }
+    });
+};
+document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') window.twinsayPersist();
+});
+window.addEventListener('pagehide', () => window.twinsayPersist());
+
+// --- Loading the game -------------------------------------------------------------------------
+
+function loadGame() {
+    let mostDependencies = 0;
+    let dataProgress = false;
+    const Module = {
+        canvas,
+        arguments: gameArguments(location.search),
+        preRun: [() => mountStorage(Module)],
+        // main() has returned into its frame loop. A game that never calls twinsayFirstFrame
+        // still loses the loading screen a frame later (without the performance mark).
+        postRun: [() => requestAnimationFrame(() => requestAnimationFrame(() => {
+            gameRuns();
+        }))],
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        setStatus(text) {
+            if (twinsay.state !== 'loading') return;
+            const fraction = statusProgress(text);
+            if (fraction === null) return;
+            dataProgress = true;
+            setProgress(fraction);
+        },
+        monitorRunDependencies(left) {
+            mostDependencies = Math.max(mostDependencies, left);
+            if (mostDependencies > 0 && twinsay.state === 'loading' && !dataProgress) {
+                setProgress((mostDependencies - left) / mostDependencies);
+            }
+        },
+        onAbort(what) {
+            console.error('twinsay: aborted:', what);
+            stop('error', texts.failed);
+        },
+    };
+    window.Module = Module;
+    const script = document.createElement('script');
+    script.src = 'twinsay.js';
+    script.async = true;
+    script.onerror = () => stop('error', texts.failed);
+    document.body.appendChild(script);
+}
+
+function start() {
+    if (!hasWebAssembly()) return stop('unsupported', texts.noWasm);
+    if (!hasWebGL()) return stop('unsupported', texts.noWebGL);
+    // One tab at a time: two games would write the same IndexedDB folder over each other.
+    if (!navigator.locks || typeof navigator.locks.request !== 'function') return loadGame();
+    navigator.locks
+        .request('twinsay-storage', { ifAvailable: true }, (lock) => {
+            if (!lock) {
+                stop('locked', texts.locked);
+                return undefined;
+            }
+            twinsay.lockHeld = true;
+            loadGame();
+            return new Promise(() => {}); // held for the page's life
+        })
+        .catch((e) => {
+            // Locks can be refused (an opaque origin); the game still runs.
+            console.warn('twinsay: no storage lock:', e);
+            if (!twinsay.lockHeld) loadGame();
+        });
+}
+
+start();
+})();
