@@ -162,11 +162,9 @@ protected:
         RunFor(SETTLED);
     }
 
-    // The screen the taps leave once what opened is closed.
+    // The screen the taps leave once what opened is closed: a Back that won leaves the menu.
     static Screen After(const DoubleTapCase& c) {
-        const std::string opens = c.opens;
-        if (opens.ends_with(" closing")) return c.screen == Screen::MainMenu ? c.screen : Screen::MainMenu;
-        return c.screen;
+        return std::string(c.opens).ends_with(" closing") ? Screen::MainMenu : c.screen;
     }
 };
 
