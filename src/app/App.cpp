@@ -105,6 +105,7 @@ bool App::Start(std::string& error) {
         if (options.width) wo.width = *options.width;
         if (options.height) wo.height = *options.height;
         wo.fontsFolder = fonts;
+        wo.soundsFolder = assets + "/sounds";
         if (!w->Open(wo, error)) return false;
         w->SetDevice(device.get());
         window = w.get();

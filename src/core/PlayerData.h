@@ -11,8 +11,8 @@ namespace tw {
 // The record that survives restarts, saved as compact JSON (then encrypted) in the player data
 // file. The members' order here is their order in the file.
 struct PlayerData {
-    bool vibration = true;            // kept as read; nothing in the game uses it
-    bool sound = true;                // kept as read; nothing in the game uses it
+    bool vibration = true;            // a short pulse on a match and on the final score
+    bool sound = true;                // the game's sound effects
     bool RODOAccepted = false;        // consent to data processing given and not withdrawn
     bool bumpButtonInMainMenu = true; // the main menu still draws attention to quick game
     std::int32_t completedGamesNumber = 0;

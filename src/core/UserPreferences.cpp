@@ -9,7 +9,9 @@
 
 #include "engine/system/Device.h"
 #include "engine/system/Files.h"
+#include "engine/system/Haptics.h"
 #include "engine/system/Log.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 
 namespace tw {
@@ -80,8 +82,14 @@ void UserPreferences::Load() {
 }
 
 bool UserPreferences::Save() {
+    ApplyFeedbackSettings();
     Log::Info("Saving User Preferences");
     return SaveLocal(GetEncryptedPlayerData());
+}
+
+void UserPreferences::ApplyFeedbackSettings() const {
+    Sound::SetEnabled(playerData.sound);
+    Haptics::SetEnabled(playerData.vibration);
 }
 
 void UserPreferences::InitializePlayerData() {

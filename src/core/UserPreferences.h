@@ -40,8 +40,11 @@ public:
 
     // Reads the record from the file (or starts a fresh one), then saves it.
     void Load();
-    // Writes the whole record to the file. False (and logged) when the write failed.
+    // Writes the whole record to the file. False (and logged) when the write failed. The
+    // record's Sound and Vibration settings take effect first, whether or not the write works.
     bool Save();
+    // Switches the game's sound and vibration on or off as the record says (Load and Save do).
+    void ApplyFeedbackSettings() const;
 
     // The data file's full path; empty when the device gives no data folder.
     const std::filesystem::path& FilePath() const { return path; }

@@ -4,12 +4,15 @@
 
 #include "consent_ads/RODO.h"
 #include "core/Globals.h"
+#include "core/UserPreferences.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
 #include "engine/system/Device.h"
+#include "engine/system/Haptics.h"
 #include "engine/system/Log.h"
 #include "engine/templates/Registry.h"
 #include "engine/templates/Template.h"
+#include "localisation/LanguageController.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "widgets/GraphicsExtensions.h"
 #include "widgets/UI_Button.h"
@@ -23,6 +26,16 @@ void UI_OptionsPanelController::BindMethods() {
         .Field("backButton", &UI_OptionsPanelController::backButton)
         .Field("privacyButton", &UI_OptionsPanelController::privacyButton)
         .Field("rateUsButton", &UI_OptionsPanelController::rateUsButton)
+        .Field("soundButton", &UI_OptionsPanelController::soundButton)
+        .Field("soundLabel", &UI_OptionsPanelController::soundLabel)
+        .Field("soundSwitch", &UI_OptionsPanelController::soundSwitch)
+        .Field("soundKnob", &UI_OptionsPanelController::soundKnob)
+        .Field("vibrationButton", &UI_OptionsPanelController::vibrationButton)
+        .Field("vibrationLabel", &UI_OptionsPanelController::vibrationLabel)
+        .Field("vibrationSwitch", &UI_OptionsPanelController::vibrationSwitch)
+        .Field("vibrationKnob", &UI_OptionsPanelController::vibrationKnob)
+        .Handler("OnSoundButtonPressed", &UI_OptionsPanelController::OnSoundButtonPressed)
+        .Handler("OnVibrationButtonPressed", &UI_OptionsPanelController::OnVibrationButtonPressed)
         .Handler("OnBackButtonPressed", &UI_OptionsPanelController::OnBackButtonPressed)
         .Handler("OnPrivacyButtonPressed", &UI_OptionsPanelController::OnPrivacyButtonPressed)
         .Handler("OnRateUsButtonPressed", &UI_OptionsPanelController::OnRateUsButtonPressed)
@@ -35,6 +48,7 @@ void UI_OptionsPanelController::Awake() {
     Tween::Value(this, 0.f, 1.f, BACKGROUND_FADE_SECONDS)
         .OnUpdate(&UI_OptionsPanelController::BackgroundFadingTween);
     SetButtonsInteraction(false);
+    ShowSettings();
 }
 
 void UI_OptionsPanelController::OnEnable() {
@@ -52,7 +66,7 @@ UI_DynamicPanelCreation* UI_OptionsPanelController::Panel() const {
 }
 
 void UI_OptionsPanelController::SetButtonsInteraction(bool interactable) {
-    for (const Ref<UI_Button>& button : {backButton, privacyButton, rateUsButton})
+    for (const Ref<UI_Button>& button : {backButton, privacyButton, rateUsButton, soundButton, vibrationButton})
         if (UI_Button* b = button.Get()) b->isInteractable = interactable;
 }
 
@@ -92,6 +106,50 @@ void UI_OptionsPanelController::OnRateUsButtonPressed() {
         device->OpenUrl(Globals::RateAppLink());
     else
         Log::Warning("[Options] No device to open the store page with");
+}
+
+void UI_OptionsPanelController::OnSoundButtonPressed() {
+    UserPreferences* preferences = UserPreferences::instance();
+    if (!preferences) return;
+    preferences->playerData.sound = !preferences->playerData.sound;
+    preferences->Save(); // stops what plays when it turns sound off
+    ShowSettings();
+}
+
+void UI_OptionsPanelController::OnVibrationButtonPressed() {
+    UserPreferences* preferences = UserPreferences::instance();
+    if (!preferences) return;
+    preferences->playerData.vibration = !preferences->playerData.vibration;
+    preferences->Save();
+    if (preferences->playerData.vibration) Haptics::Pulse(Haptics::SHORT_PULSE_MS);
+    ShowSettings();
+}
+
+void UI_OptionsPanelController::ShowSettings() {
+    const UserPreferences* preferences = UserPreferences::instance();
+    const PlayerData data = preferences ? preferences->playerData : PlayerData{};
+    ShowSetting(data.sound, SOUND_SECTION, soundLabel.Get(), soundSwitch.Get(), soundKnob.Get());
+    ShowSetting(data.vibration, VIBRATION_SECTION, vibrationLabel.Get(), vibrationSwitch.Get(), vibrationKnob.Get());
+}
+
+void UI_OptionsPanelController::ShowSetting(bool on, const char* section, Text* label, Image* track,
+                                            Image* knob) const {
+    if (label) {
+        if (const LanguageController* language = LanguageController::instance()) {
+            fmt::dynamic_format_arg_store<fmt::format_context> state;
+            state.push_back(language->GetStringWithSpaces(on ? ON_SECTION : OFF_SECTION));
+            try {
+                label->text = language->GetStringFormat(section, state);
+            } catch (const fmt::format_error& e) {
+                Log::Error(std::string("[Options] The text of ") + section + " is no pattern: " + e.what());
+            }
+        }
+    }
+    if (track) track->color = on ? TRACK_ON : TRACK_OFF;
+    if (knob) {
+        knob->color = on ? KNOB_ON : KNOB_OFF;
+        knob->Owner()->Rect().anchoredPosition.x = on ? KNOB_ON_X : -KNOB_ON_X;
+    }
 }
 
 void UI_OptionsPanelController::FadingTween(float value) {

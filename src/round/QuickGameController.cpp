@@ -1,6 +1,8 @@
 #include "round/QuickGameController.h"
 
 #include "core/Globals.h"
+#include "engine/system/Haptics.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
@@ -52,6 +54,8 @@ void QuickGameController::Answer(bool isJinx) {
     // fires all the same; one question takes one answer.
     if (!isAwaitingAnswer) return;
     isAwaitingAnswer = false;
+    Sound::Play(isJinx ? SoundCue::Match : SoundCue::NoMatch);
+    if (isJinx) Haptics::Pulse(Haptics::SHORT_PULSE_MS);
     SaveCurrentAnswerData(isJinx);
     if (QuickGameUI* ui = uiController.Get()) ui->ResetCanvasOnQuestionEnd();
     NextQuestion();

@@ -16,6 +16,7 @@ class QuickGameUI;
 // The round controller, part of each round template: draws six questions at random from the
 // set's bank in the game language, records the players' verdict on each, has the question
 // screen show the next question 0.8 s after an answer, and after the sixth answer the summary.
+// Each answer sounds its cue (match or no match) and a match gives a short pulse.
 // Creating the round template starts the round; destroying it ends it and drops its answers.
 class QuickGameController : public Component {
 public:

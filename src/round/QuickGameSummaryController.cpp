@@ -5,7 +5,9 @@
 #include "core/Globals.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
+#include "engine/system/Haptics.h"
 #include "engine/system/Log.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 #include "round/GameEndPermissions.h"
 #include "round/IGameLobby.h"
@@ -72,8 +74,23 @@ Routine QuickGameSummaryController::FadeInSequence() {
         if (scoreController) scoreController->SetScoreTarget(percentage);
         co_await WaitForSeconds(ROW_INTERVAL);
     }
+    CelebrateFinalScore();
     FadeInActionButtons();
     GameEndPermissions::OnLevelCompleted();
+}
+
+int QuickGameSummaryController::MatchedAnswers() const {
+    int matched = 0;
+    if (answerData)
+        for (const auto& answer : *answerData)
+            matched += answer.isJinx ? 1 : 0;
+    return matched;
+}
+
+void QuickGameSummaryController::CelebrateFinalScore() {
+    Sound::Stop(SoundCue::Sweep);
+    Sound::Play(MatchedAnswers() >= HIGH_SCORE_MATCHES ? SoundCue::FanfareBig : SoundCue::Fanfare);
+    Haptics::Pulse(Haptics::SCORE_PULSE_MS);
 }
 
 int QuickGameSummaryController::GetScorePercentageOnQuestion(int questionIndex) const {

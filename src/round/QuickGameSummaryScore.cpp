@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/Tween.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 
 namespace tw {
@@ -44,6 +45,10 @@ void QuickGameSummaryScore::Update() {
         }
     }
     if (isCircleAnimating && currentCircleFill < targetCircleFill) {
+        if (!sweepStarted) {
+            sweepStarted = true;
+            Sound::Play(SoundCue::Sweep);
+        }
         currentCircleFill += FILL_STEP;
         UpdateCircleFill();
     }

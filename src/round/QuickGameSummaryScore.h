@@ -11,7 +11,10 @@ namespace tw {
 
 // The summary's percentage and ring. Every frame the number steps one point and the ring 0.01
 // of a turn towards their targets, never by time and only upwards; the ring may end up to 0.01
-// past its target. A marker turns with the ring's moving end.
+// past its target. A marker turns with the ring's moving end. The sweep cue starts on the
+// ring's first step, once per summary (the ring rests between rows but never starts over),
+// and runs its 1.7 s, as long as a full ring's 100 frames at 60 fps; the ring of a high score,
+// held back by the rows, goes on in steps for up to 1.1 s after the sweep has ended.
 class QuickGameSummaryScore : public Component {
 public:
     static constexpr float FILL_STEP = 0.01f;
@@ -38,9 +41,14 @@ public:
     void UpdateScoreText();
     void UpdateCircleFill();
 
+    bool SweepStarted() const { return sweepStarted; }
+
 protected:
     void Awake() override;
     void Update() override;
+
+private:
+    bool sweepStarted = false;
 };
 
 } // namespace tw

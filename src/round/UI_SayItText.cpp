@@ -1,6 +1,7 @@
 #include "round/UI_SayItText.h"
 
 #include "engine/scene/Tween.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 
 namespace tw {
@@ -18,6 +19,7 @@ void UI_SayItText::Awake() {
 }
 
 void UI_SayItText::FadeIn() {
+    Sound::Play(SoundCue::SayIt);
     Tween::Value(this, 0.f, 1.f, 0.4f).OnUpdate(&UI_SayItText::FadingTween).SetEase(Ease::OutQuad);
 }
 

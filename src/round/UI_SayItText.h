@@ -9,7 +9,7 @@ namespace tw {
 
 // The say-it prompt: a text telling both players to say their answer now. It pops in when the
 // countdown ends and goes a second later. Its words are the template's; the component never
-// changes them.
+// changes them. Its cue sounds as it starts to pop in.
 class UI_SayItText : public Component {
 public:
     // Taken from the component's own scene object when created.

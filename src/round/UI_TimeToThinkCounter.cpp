@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/Tween.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 #include "round/QuickGameUI.h"
 
@@ -28,7 +29,9 @@ void UI_TimeToThinkCounter::FadeIn() {
         .OnComplete(&UI_TimeToThinkCounter::AnimateDigit);
 }
 
+// Each digit ticks as it starts its count: 3, 2 and 1, 0.4 s apart.
 void UI_TimeToThinkCounter::AnimateDigit() {
+    Sound::Play(SoundCue::Tick);
     Tween::Value(this, 0.f, 1.f, 0.4f)
         .OnUpdate(&UI_TimeToThinkCounter::AnimatingDigitTween)
         .OnComplete(&UI_TimeToThinkCounter::NextDigit);

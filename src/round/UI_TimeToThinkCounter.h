@@ -12,6 +12,7 @@ namespace tw {
 // digit shrinking while it is shown, then tells every question screen through
 // QuickGameUI::OnThinkTimerCompleted that the time to think is over. From FadeIn to that call:
 // 0.9 s wait, 0.4 s fade-in, three digits of 0.4 s, 2.5 s in all, exactly once per FadeIn.
+// Each digit ticks (the tick cue) when its 0.4 s begins.
 //
 // Sits on the countdown's text; the template shows it invisible with "3" at full size.
 class UI_TimeToThinkCounter : public Component {

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/system/Sound.h"
 #include "engine/templates/Registry.h"
 
 namespace tw {
@@ -80,6 +81,8 @@ void UI_Button::OnPointerUp(const PointerEventData&) {
     Release();
     if (AnotherPressInFlight()) return; // released, but another press won
     invokeEvent = true;
+    // The click answers the finger at once; the event follows when the button is back at size.
+    Sound::Play(SoundCue::Click);
 }
 
 void UI_Button::Release() {

@@ -9,8 +9,9 @@ namespace tw {
 // The game's button: shrinks to 92 % while touched and grows back afterwards, and fires
 // OnButtonPressed only when the grow-back has finished, so whatever it starts begins with the
 // button back at full size. A press counts only for a pointer up that follows a pointer down
-// without the touch leaving the button in between. Bump() plays the same shrink and grow
-// without an event, to draw attention.
+// without the touch leaving the button in between; the click cue sounds as it is released.
+// Bump() plays the same shrink and grow without an event (and without a click), to draw
+// attention.
 //
 // The scale is uniform: the x component of the object's scale is read as the current scale
 // and all three components are written.

@@ -28,7 +28,7 @@ endif()
 run("dpkg-deb -f" ${DPKG_DEB} --field ${debs} Package Depends Section)
 set(control "${run_output}")
 foreach(needed "Package: twinsay" "Section: games" libc6 libstdc\\+\\+6 libgcc-s1 libsdl2-2\\.0-0
-               libsdl2-ttf-2\\.0-0 libsdl2-image-2\\.0-0 libnettle8 libfmt9)
+               libsdl2-ttf-2\\.0-0 libsdl2-image-2\\.0-0 libsdl2-mixer-2\\.0-0 libnettle8 libfmt9)
     if(NOT control MATCHES "(^|[ ,\n])${needed}([ ,(\n]|$)")
         message(FATAL_ERROR "the package's control fields lack '${needed}':\n${control}")
     endif()
@@ -45,6 +45,7 @@ foreach(file
         usr/share/twinsay/Languages/Strings_Polish.ini
         usr/share/twinsay/questions/Adults_English.txt
         usr/share/twinsay/templates/MainMenu.json
+        usr/share/twinsay/sounds/match.ogg
         usr/share/applications/${APP_ID}.desktop
         usr/share/metainfo/${APP_ID}.metainfo.xml
         usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg

@@ -6,6 +6,7 @@
 
 #include "backends/sdl/SdlRenderer.h"
 #include "backends/sdl/SdlScreenshot.h"
+#include "engine/system/Log.h"
 
 namespace tw {
 
@@ -27,6 +28,9 @@ bool HeadlessBackend::Open(const Options& options, std::string& error) {
     height = options.height;
     // No display is ever opened: SDL's dummy video driver, whatever the environment says.
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Nothing here reads SDL's events, so SDL's SIGINT and SIGTERM handlers, which only queue
+    // a quit event, would swallow them: the signals stay the app's (or the default).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return false;
@@ -44,6 +48,8 @@ bool HeadlessBackend::Open(const Options& options, std::string& error) {
     }
     if (!fonts.LoadFolder(options.fontsFolder, error)) return false;
     drawer = std::make_unique<SdlRenderer>(renderer, fonts, surface);
+    // No sound service is installed: every cue is silently dropped.
+    Log::Info("[Sound] Headless: no sound, no vibration");
     return true;
 }
 

@@ -18,7 +18,7 @@ class SdlRenderer;
 // An offscreen screen for tests and scripted runs: no window, no display, no input of its own.
 // The draw list of every frame is built as usual, but pixels are drawn only when a screenshot
 // is asked for, with SDL's software renderer on a surface and the same drawing code as the
-// window.
+// window. It has no speakers and no motor: a headless run is silent.
 class HeadlessBackend : public Backend {
 public:
     static constexpr int DEFAULT_WIDTH = 540;

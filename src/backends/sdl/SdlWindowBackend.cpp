@@ -12,6 +12,8 @@ namespace tw {
 SdlWindowBackend::SdlWindowBackend() = default;
 
 SdlWindowBackend::~SdlWindowBackend() {
+    if (Sound::Current() == &sound) Sound::SetCurrent(nullptr);
+    if (Haptics::Current() == &haptics) Haptics::SetCurrent(nullptr);
     drawer.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -58,7 +60,17 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
     Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) +
               ", drawing " + std::to_string(static_cast<int>(size.x)) + "x" +
               std::to_string(static_cast<int>(size.y)) + " pixels with " + rendererName);
+    OpenSoundAndHaptics(options.soundsFolder);
     return true;
+}
+
+void SdlWindowBackend::OpenSoundAndHaptics(const std::string& soundsFolder) {
+    std::string why = "no sounds folder given";
+    if (!soundsFolder.empty() && sound.Open(soundsFolder, why))
+        Sound::SetCurrent(&sound);
+    else
+        Log::Info("[Sound] The game runs silent: " + why);
+    if (haptics.Open()) Haptics::SetCurrent(&haptics);
 }
 
 Vec2 SdlWindowBackend::ScreenSize() const {

@@ -7,6 +7,8 @@
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/SdlFontLibrary.h"
 #include "backends/sdl/SdlFontMetrics.h"
+#include "backends/sdl/SdlHaptics.h"
+#include "backends/sdl/SdlSound.h"
 #include "engine/Backend.h"
 
 struct SDL_Window;
@@ -19,7 +21,9 @@ class SdlDevice;
 
 // The desktop window: a portrait, resizable, high-DPI window with an accelerated renderer (or
 // SDL's software renderer when no accelerated one can be had), the mouse and a single touch
-// as the game's one pointer, and frames paced to the target rate by sleeping.
+// as the game's one pointer, and frames paced to the target rate by sleeping. While open, its
+// speakers and vibration motor, when it has them, are the game's (Sound, Haptics); without an
+// audio device the game runs silent, with one line in the log.
 class SdlWindowBackend : public Backend {
 public:
     struct Options {
@@ -27,6 +31,7 @@ public:
         int height = 975;
         std::string title = "Twinsay";
         std::string fontsFolder;
+        std::string soundsFolder; // the cues' files; "" = no sound
     };
 
     SdlWindowBackend();
@@ -51,9 +56,12 @@ public:
     bool IsHeadless() const override { return false; }
 
     const std::string& RendererName() const { return rendererName; }
+    const SdlSound& SoundService() const { return sound; }
+    const SdlHaptics& HapticsService() const { return haptics; }
 
 private:
     Vec2 ToPixels(float windowX, float windowY) const;
+    void OpenSoundAndHaptics(const std::string& soundsFolder);
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -61,6 +69,8 @@ private:
     SdlFontLibrary fonts;
     SdlFontMetrics metrics{fonts};
     FramePacer pacer;
+    SdlSound sound;
+    SdlHaptics haptics;
     SdlDevice* device = nullptr;
     std::string rendererName;
     bool sdlStarted = false;
