@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/Object.h"
@@ -29,6 +30,10 @@ public:
     bool IsActiveAndEnabled() const;
     // The plain class name, as the logs and the scene dump show it.
     const std::string& ClassName() const;
+    // What the engine's layers look for in this component (a graphic, a mask, ...): bits that
+    // the layer using them names (the UI's are in engine/ui/UIRoles.h). Fixed by the class,
+    // asked once when the component is attached, so frames never ask a component its type.
+    std::uint32_t Roles() const { return roles; }
 
     // Starts a timed routine owned by this component's object; its first step runs now.
     RoutineHandle StartRoutine(Routine routine);
@@ -41,12 +46,15 @@ protected:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The roles of this class; a class that adds one returns its base's roles with it.
+    virtual std::uint32_t DeclareRoles() const { return 0; }
 
 private:
     friend class SceneObject;
     friend class Engine;
 
     SceneObject* owner = nullptr;
+    std::uint32_t roles = 0;
     bool enabled = true;
     bool awoken = false;
     bool started = false;

@@ -63,6 +63,8 @@ std::string SceneObject::Path() const {
 void SceneObject::Attach(std::unique_ptr<Component> component, bool runLifecycle) {
     Component* raw = component.get();
     raw->owner = this;
+    raw->roles = raw->DeclareRoles();
+    componentRoles |= raw->roles;
     components.push_back(std::move(component));
     if (runLifecycle && ActiveInHierarchy() && !destroying) engine->ActivateComponent(raw);
 }

@@ -60,6 +60,15 @@ public:
 
     std::size_t ComponentCount() const { return components.size(); }
     Component* ComponentAt(std::size_t i) const { return components[i].get(); }
+    // The roles of all its components together (Component::Roles).
+    std::uint32_t ComponentRoles() const { return componentRoles; }
+    // The first component with all of `roles`, or null.
+    Component* ComponentWithRoles(std::uint32_t roles) const {
+        if ((componentRoles & roles) != roles) return nullptr;
+        for (const auto& c : components)
+            if ((c->Roles() & roles) == roles) return c.get();
+        return nullptr;
+    }
 
     // First component of class or interface T on this object.
     template <class T> T* GetComponent() const {
@@ -96,6 +105,7 @@ private:
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;
     std::vector<std::unique_ptr<Component>> components;
+    std::uint32_t componentRoles = 0;
     RectTransform rect;
 };
 

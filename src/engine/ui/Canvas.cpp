@@ -7,7 +7,8 @@ namespace tw {
 
 float Canvas::ScaleFactor() const {
     if (Owner())
-        if (const auto* scaler = Owner()->GetComponent<CanvasScaler>(); scaler && scaler->Enabled())
+        if (const auto* scaler = static_cast<const CanvasScaler*>(Owner()->ComponentWithRoles(ui_role::SCALER));
+            scaler && scaler->Enabled())
             return scaler->ScaleFactor(pixelSize);
     return 1.f;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/system/Math.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -31,6 +32,9 @@ public:
 
     // The topmost Canvas on the object or its ancestors (enabled or not); null when none.
     static Canvas* RootCanvasOf(const SceneObject* object);
+
+protected:
+    std::uint32_t DeclareRoles() const override { return ui_role::CANVAS; }
 
 private:
     Vec2 pixelSize{1080.f, 2340.f};

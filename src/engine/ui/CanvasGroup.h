@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -14,6 +15,9 @@ class CanvasGroup : public Component {
 public:
     float alpha = 1.f;
     bool blocksRaycasts = true;
+
+protected:
+    std::uint32_t DeclareRoles() const override { return ui_role::GROUP; }
 };
 
 // The product of the alphas (each clamped to 0..1) of every enabled CanvasGroup on the object

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/system/Math.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -18,6 +19,9 @@ public:
 
     // Pixels per canvas unit for a screen of this many pixels; always positive and finite.
     float ScaleFactor(Vec2 screenPixels) const;
+
+protected:
+    std::uint32_t DeclareRoles() const override { return ui_role::SCALER; }
 };
 
 } // namespace tw

@@ -4,6 +4,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/system/Math.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -44,6 +45,7 @@ public:
     virtual void Draw(const GraphicDrawContext& context, DrawList& out) const = 0;
 
 protected:
+    std::uint32_t DeclareRoles() const override { return ui_role::GRAPHIC; }
     // color.a (clamped to 0..1) times the canvas-group alpha.
     float DrawAlpha(float groupAlpha) const;
     // The colour a mesh modifier gives at `uv`, with this graphic's and the groups' alpha

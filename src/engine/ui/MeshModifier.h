@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/system/Math.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -15,6 +16,9 @@ public:
     // the top-right; `base` is the graphic's colour, made opaque: the graphic's own alpha and
     // the canvas groups' alpha multiply the result afterwards.
     virtual Color VertexColor(Vec2 uv, Color base) const = 0;
+
+protected:
+    std::uint32_t DeclareRoles() const override { return ui_role::MESH_MODIFIER; }
 };
 
 } // namespace tw

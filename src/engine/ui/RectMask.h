@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -10,6 +11,9 @@ namespace tw {
 class RectMask : public Component {
 public:
     ~RectMask() override;
+
+protected:
+    std::uint32_t DeclareRoles() const override { return ui_role::MASK; }
 };
 
 } // namespace tw

@@ -79,6 +79,9 @@ public:
 
     void Draw(const GraphicDrawContext& context, DrawList& out) const override;
 
+protected:
+    std::uint32_t DeclareRoles() const override { return Graphic::DeclareRoles() | ui_role::TEXT; }
+
 private:
     enum class PieceKind : std::uint8_t { Word, Space, Break };
     // A word, a stretch of spaces or a line break of the source, at one size.

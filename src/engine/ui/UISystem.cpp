@@ -11,6 +11,7 @@
 #include "engine/ui/MeshModifier.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIRoles.h"
 
 namespace tw {
 
@@ -27,18 +28,26 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
+// Components are told apart by the roles their classes declared when they were attached
+// (UIRoles.h): a component with a role is of the class that declares it, so the casts below
+// are exact, and an object without a role is passed over without looking at its components.
+
 bool HasRaycastTarget(const SceneObject* object) {
+    if (!(object->ComponentRoles() & ui_role::GRAPHIC)) return false;
     for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
-        const auto* g = dynamic_cast<const Graphic*>(object->ComponentAt(i));
-        if (g && g->Enabled() && g->raycastTarget) return true;
+        const Component* c = object->ComponentAt(i);
+        if (!(c->Roles() & ui_role::GRAPHIC)) continue;
+        const auto* g = static_cast<const Graphic*>(c);
+        if (g->Enabled() && g->raycastTarget) return true;
     }
     return false;
 }
 
 const MeshModifier* ModifierOn(const SceneObject* object) {
+    if (!(object->ComponentRoles() & ui_role::MESH_MODIFIER)) return nullptr;
     for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
-        const auto* m = dynamic_cast<const MeshModifier*>(object->ComponentAt(i));
-        if (m && m->Enabled()) return m;
+        const Component* c = object->ComponentAt(i);
+        if ((c->Roles() & ui_role::MESH_MODIFIER) && c->Enabled()) return static_cast<const MeshModifier*>(c);
     }
     return nullptr;
 }
@@ -46,13 +55,16 @@ const MeshModifier* ModifierOn(const SceneObject* object) {
 // The canvas groups above a root canvas still apply to it: a group on a plain parent fades
 // the canvases below it too.
 void GroupsAbove(const SceneObject* object, float& alpha, bool& blocksRaycasts) {
-    for (const SceneObject* o = object->Parent(); o; o = o->Parent())
+    for (const SceneObject* o = object->Parent(); o; o = o->Parent()) {
+        if (!(o->ComponentRoles() & ui_role::GROUP)) continue;
         for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
-            const auto* group = dynamic_cast<const CanvasGroup*>(o->ComponentAt(i));
-            if (!group || !group->Enabled()) continue;
+            const Component* c = o->ComponentAt(i);
+            if (!(c->Roles() & ui_role::GROUP) || !c->Enabled()) continue;
+            const auto* group = static_cast<const CanvasGroup*>(c);
             alpha *= ClampedAlpha(group->alpha);
             blocksRaycasts = blocksRaycasts && group->blocksRaycasts;
         }
+    }
 }
 
 } // namespace
@@ -87,7 +99,7 @@ void UISystem::Layout() {
 
 void UISystem::FindCanvases(SceneObject* object) {
     if (!object->ActiveSelf() || object->IsDestroying()) return;
-    if (auto* canvas = object->GetComponent<Canvas>()) {
+    if (auto* canvas = static_cast<Canvas*>(object->ComponentWithRoles(ui_role::CANVAS))) {
         Layer layer;
         layer.canvas = canvas;
         layer.sortingOrder = canvas->sortingOrder;
@@ -157,23 +169,29 @@ void UISystem::LayoutObject(SceneObject* object, std::uint32_t parent, const Lay
 }
 
 bool UISystem::ApplyComponents(SceneObject* object, Node& node, const Rect& parentRect) {
+    constexpr std::uint32_t wanted = ui_role::GROUP | ui_role::MASK | ui_role::TEXT | ui_role::CANVAS;
+    if (!(object->ComponentRoles() & wanted)) return false; // most objects: nothing to apply
     bool masks = false;
     bool sized = false;
     for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
         Component* c = object->ComponentAt(i);
-        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+        const std::uint32_t roles = c->Roles();
+        if (!(roles & wanted)) continue;
+        if (roles & ui_role::GROUP) {
+            auto* group = static_cast<CanvasGroup*>(c);
             if (!group->Enabled()) continue;
             node.alpha *= ClampedAlpha(group->alpha);
             if (!group->blocksRaycasts) node.blocksRaycasts = false;
-        } else if (auto* mask = dynamic_cast<RectMask*>(c)) {
-            masks = masks || mask->Enabled();
-        } else if (auto* text = dynamic_cast<Text*>(c)) {
+        } else if (roles & ui_role::MASK) {
+            masks = masks || c->Enabled();
+        } else if (roles & ui_role::TEXT) {
+            auto* text = static_cast<Text*>(c);
             if (text->Enabled() && text->fitWidth && !sized) {
                 object->Rect().SetWidth(text->PreferredWidth(), parentRect.width);
                 sized = true;
             }
-        } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
-            if (!canvas->Enabled()) node.hidden = true;
+        } else if (roles & ui_role::CANVAS) {
+            if (!c->Enabled()) node.hidden = true;
         }
     }
     return masks;
@@ -225,6 +243,7 @@ const DrawList& UISystem::BuildDrawList() {
                 if (!(clip.width > 0.f) || !(clip.height > 0.f)) continue; // clipped away entirely
             }
             const SceneObject* object = node.object;
+            if (!(object->ComponentRoles() & ui_role::GRAPHIC)) continue; // nothing to draw
             GraphicDrawContext context;
             context.rect = node.rect;
             context.world = node.world;
@@ -233,8 +252,9 @@ const DrawList& UISystem::BuildDrawList() {
             context.alpha = node.alpha;
             bool modifierLooked = false;
             for (std::size_t k = 0; k < object->ComponentCount(); ++k) {
-                const auto* graphic = dynamic_cast<const Graphic*>(object->ComponentAt(k));
-                if (!graphic || !graphic->Enabled()) continue;
+                const Component* c = object->ComponentAt(k);
+                if (!(c->Roles() & ui_role::GRAPHIC) || !c->Enabled()) continue;
+                const auto* graphic = static_cast<const Graphic*>(c);
                 if (!modifierLooked) {
                     context.modifier = ModifierOn(object);
                     modifierLooked = true;
