@@ -29,7 +29,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/system/Device.h"
 #include "engine/system/Resources.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/FieldCodec.h"
 #include "engine/templates/Template.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"

@@ -6,6 +6,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/templates/FieldCodec.h"
 #include "engine/templates/Registry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

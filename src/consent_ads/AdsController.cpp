@@ -4,7 +4,7 @@
 #include "core/PlatformUtilities.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

@@ -4,7 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AnalyticsClient.h"
 #include "engine/system/Device.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

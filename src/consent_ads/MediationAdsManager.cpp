@@ -6,7 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdMediationBinding.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

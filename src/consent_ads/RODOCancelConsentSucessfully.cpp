@@ -4,7 +4,7 @@
 #include "core/UserPreferences.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/templates/Template.h"
 #include "engine/ui/Animator.h"
 

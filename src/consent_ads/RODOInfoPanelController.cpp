@@ -8,7 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/system/Device.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/Animator.h"
 #include "localisation/GameLanguage.h"
 #include "widgets/UI_Button.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/system/Device.h"
 #include "engine/system/Random.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 #ifndef TWINSAY_APP_ID
 #error "TWINSAY_APP_ID (the application identifier) must be defined by the build"

@@ -2,7 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

@@ -4,7 +4,7 @@
 #include "engine/system/Device.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

@@ -12,7 +12,8 @@
 #include "engine/system/Haptics.h"
 #include "engine/system/Log.h"
 #include "engine/system/Sound.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
+#include "engine/templates/FieldCodec.h"
 
 namespace tw {
 

@@ -1,7 +1,7 @@
 #include "localisation/GetTranslatedText.h"
 
 #include "engine/scene/SceneObject.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/Text.h"
 #include "localisation/LanguageController.h"
 

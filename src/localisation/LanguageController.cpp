@@ -7,7 +7,7 @@
 
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "localisation/GameLanguage.h"
 
 namespace tw {

@@ -3,7 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "menus/UI_MainMenu.h"
 #include "round/QuickGameUI.h"

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

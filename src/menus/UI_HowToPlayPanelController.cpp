@@ -2,7 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "localisation/GameLanguage.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "widgets/GraphicsExtensions.h"

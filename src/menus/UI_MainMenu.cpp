@@ -5,7 +5,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "menus/UI_Background.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "widgets/UI_Button.h"

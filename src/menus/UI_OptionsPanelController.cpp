@@ -10,7 +10,7 @@
 #include "engine/system/Device.h"
 #include "engine/system/Haptics.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/templates/Template.h"
 #include "localisation/LanguageController.h"
 #include "menus/UI_DynamicPanelCreation.h"

@@ -4,7 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "menus/UI_HowToPlayPanelController.h"
 #include "menus/UI_MainMenu.h"

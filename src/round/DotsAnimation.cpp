@@ -1,6 +1,6 @@
 #include "round/DotsAnimation.h"
 
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 
 namespace tw {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/templates/Registry.h"
+#include "engine/templates/FieldCodec.h"
 
 namespace tw {
 

@@ -3,7 +3,7 @@
 #include "core/Globals.h"
 #include "engine/system/Haptics.h"
 #include "engine/system/Sound.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
 #include "round/QuickGameUI.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/FieldCodec.h"
 #include "round/AnswerData.h"
 #include "round/QuestionsScrObj.h"
 

@@ -8,7 +8,7 @@
 #include "engine/system/Haptics.h"
 #include "engine/system/Log.h"
 #include "engine/system/Sound.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "round/GameEndPermissions.h"
 #include "round/IGameLobby.h"
 #include "round/QuickGameController.h"

@@ -3,7 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "localisation/LanguageController.h"
 #include "round/IGameLobby.h"
 #include "round/IGameSummary.h"

@@ -1,7 +1,7 @@
 #include "round/UI_AnswerActionGroup.h"
 
 #include "engine/scene/Tween.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "widgets/GraphicsExtensions.h"
 #include "widgets/UI_Button.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/Tween.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectMask.h"
 

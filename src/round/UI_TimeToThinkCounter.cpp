@@ -4,7 +4,7 @@
 
 #include "engine/scene/Tween.h"
 #include "engine/system/Sound.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "round/QuickGameUI.h"
 
 namespace tw {

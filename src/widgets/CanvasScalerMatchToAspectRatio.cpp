@@ -1,7 +1,7 @@
 #include "widgets/CanvasScalerMatchToAspectRatio.h"
 
 #include "engine/scene/SceneObject.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/RectLayout.h"
 
 namespace tw {

@@ -15,7 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/system/Device.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"

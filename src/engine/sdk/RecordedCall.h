@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
+#include "engine/templates/FieldCodec.h"
 
 namespace tw {
 

@@ -8,6 +8,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
+#include "engine/templates/Binding.h"
+#include "engine/templates/FieldCodec.h"
 #include "engine/templates/Registry.h"
 
 namespace tw {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Ease.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/FieldCodec.h"
 
 namespace tw {
 

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace tw {

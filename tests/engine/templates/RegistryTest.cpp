@@ -6,7 +6,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Event.h"
 #include "engine/system/Log.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
+#include "engine/templates/FieldCodec.h"
 
 using namespace tw;
 

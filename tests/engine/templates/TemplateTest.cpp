@@ -10,7 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
-#include "engine/templates/Registry.h"
+#include "engine/templates/ClassBuilder.h"
 #include "engine/templates/Template.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/CanvasGroup.h"
