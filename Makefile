@@ -4,11 +4,15 @@ ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+# emcc finds its JavaScript tools through Debian's node modules.
+export NODE_PATH := /usr/share/nodejs
 FUZZ_SECONDS ?= 60
 SOAK_SEEDS ?= 10
 SOAK_MINUTES ?= 60
 
-.PHONY: play test build asan-test bench package bootstrap clean
+.PHONY: play test build asan-test bench package bootstrap clean web play-web web-test bench-web
 
 bootstrap:
 	@scripts/bootstrap
@@ -24,6 +28,26 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory web-test
+
+# The browser build in $(WEB_BUILD)/dist: the libraries are built once from Debian's source
+# packages into a cache outside the checkout (scripts/web-deps), then the game with emscripten.
+web: bootstrap
+	@deps=$$(scripts/web-deps) && \
+		emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINSAY_WEB_DEPS="$$deps" >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the browser build on 127.0.0.1:$(WEB_PORT) and prints the address.
+play-web: web
+	scripts/web-serve $(WEB_BUILD)/dist --port $(WEB_PORT)
+
+# The page's tests and the game's journeys in Debian's Chromium on a phone profile.
+web-test: web
+	cd web && TWINSAY_WEB_DIST=$(CURDIR)/$(WEB_BUILD)/dist node --test tests/
+
+# Download size, start-up time (CPU throttled 4x), frame time and memory of the browser build.
+bench-web: web
+	scripts/bench-web $(WEB_BUILD)/dist
 
 asan-test: bootstrap
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTWINSAY_SANITIZE=ON -DTWINSAY_BUILD_BENCH=OFF >/dev/null
@@ -56,4 +80,4 @@ soak: bootstrap
 	tests/reliability/run-soak $(ASAN_BUILD)/twinsay_tests $(SOAK_SEEDS) $(SOAK_MINUTES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

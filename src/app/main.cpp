@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include "backends/web/WebPage.h"
+#include "engine/system/Files.h"
 #include "localisation/GameLanguage.h"
 
 namespace {
@@ -18,6 +19,17 @@ namespace {
 // sleeps. The game lives as long as the page.
 std::unique_ptr<tw::app::App> game;
 bool firstFrameShown = false;
+
+// Every change of the data folder ends in a rename (a save replacing the file, a damaged file
+// kept aside): right after one, the page writes the folder back to IndexedDB, so that a
+// closed tab or a reload loses nothing already saved.
+int (*plainRename)(const char*, const char*) = nullptr;
+
+int RenameAndPersist(const char* from, const char* to) {
+    const int result = plainRename(from, to);
+    if (result == 0) tw::web::PersistData();
+    return result;
+}
 
 std::string DumpGame() {
     return game ? game->DumpJson() : std::string("null");
@@ -51,6 +63,8 @@ int main(int argc, char** argv) {
         return cli.exitCode;
     }
 #ifdef __EMSCRIPTEN__
+    plainRename = tw::ActiveFileOps().rename;
+    tw::ActiveFileOps().rename = &RenameAndPersist;
     game = std::make_unique<App>(std::move(cli.options), GameHooks{RegisterGameComponents, BuildGameScene});
     std::string error;
     if (!game->Launch(error)) {

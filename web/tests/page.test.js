@@ -1,0 +1,346 @@
+// The page (web/page) in Debian's Chromium on a phone profile, with a stand-in for the game
+// (fixtures/fake-game.js) that keeps the Emscripten contract, so these run without a C++ build:
+// arguments from the address, loading progress, the storage lock, the closed screen, the
+// messages for a browser that lacks something, the layout, and the offline start.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+
+const boot = require('../page/boot.js');
+const harness = require('./harness.js');
+
+const WEB = path.resolve(__dirname, '..');
+
+// --- Without a browser ------------------------------------------------------------------------
+
+describe('arguments from the address', () => {
+    const cases = [
+        ['', []],
+        ['?language=pl&region=PL', ['--language', 'pl', '--region', 'PL']],
+        ['?region=de', ['--region', 'de']],
+        ['?language=pl-PL&region=PL', ['--language', 'pl-PL', '--region', 'PL']],
+        ['?language=Polish', ['--language', 'Polish']],
+        ['?language=zh_Hant_TW', ['--language', 'zh_Hant_TW']],
+        // Order of the address does not matter; other parameters are not passed on.
+        ['?seed=4&region=PL&language=en&dev=1', ['--language', 'en', '--region', 'PL']],
+        // Malformed values are left out, the other parameter still goes. A value never starts
+        // with '-': the game's command line would read "--dev" as its own option.
+        ['?language=--dev&region=PL', ['--region', 'PL']],
+        ['?region=-PL', []],
+        ['?language=../../data&region=PL', ['--region', 'PL']],
+        ['?language=pl%20--dev', []],
+        ['?language=pl;rm&region=P%00L', []],
+        ['?language=&region=', []],
+        ['?language=' + 'a'.repeat(35), ['--language', 'a'.repeat(35)]],
+        ['?language=' + 'a'.repeat(36), []],
+        ['?language=ł', []],
+        // The first of repeated parameters.
+        ['?language=pl&language=en', ['--language', 'pl']],
+    ];
+    for (const [search, expected] of cases) {
+        test(`"${search}"`, () => assert.deepEqual(boot.gameArguments(search), expected));
+    }
+});
+
+test('the page speaks Polish for Polish and English otherwise', () => {
+    const cases = [
+        ['?language=pl', ['en-US'], 'pl'],
+        ['?language=pl-PL', [], 'pl'],
+        ['?language=pl_PL', [], 'pl'],
+        ['?language=Polish', [], 'pl'],
+        ['?language=polski', [], 'pl'],
+        ['?language=plx', [], 'en'],
+        ['?language=de', ['pl-PL'], 'en'],
+        ['', ['pl-PL', 'en'], 'pl'],
+        ['', ['en-GB', 'pl'], 'en'],
+        ['', [], 'en'],
+        // A malformed parameter does not count; the browser's language does.
+        ['?language=../pl', ['pl'], 'pl'],
+    ];
+    for (const [search, browser, expected] of cases) {
+        assert.equal(boot.pageLanguage(search, browser), expected, `${search} with ${browser}`);
+    }
+    assert.equal(boot.languageOf(undefined), 'en');
+    assert.equal(boot.languageOf(' PL '), 'pl');
+});
+
+test("Emscripten's status lines give the download's progress", () => {
+    const cases = [
+        ['Downloading data... (0/4000)', 0],
+        ['Downloading data... (1000/4000)', 0.25],
+        ['Downloading data... (4000/4000)', 1],
+        ['Downloading data... (5000/4000)', 1],
+        ['Downloading data... (10/0)', null],
+        ['Running...', null],
+        ['', null],
+        [undefined, null],
+    ];
+    for (const [text, expected] of cases) assert.equal(boot.statusProgress(text), expected, String(text));
+});
+
+test('reference points land where the game fits its 1080 x 2340 layout', () => {
+    const near = (a, b) => assert.ok(Math.abs(a - b) < 1e-9, `${a} != ${b}`);
+    // Same shape as the reference: corners map to corners.
+    let p = harness.referenceToClient({ left: 0, top: 0, width: 540, height: 1170 }, 1080, 2340);
+    near(p.x, 540);
+    near(p.y, 1170);
+    // A taller screen: the layout spans the width and is centred vertically.
+    p = harness.referenceToClient({ left: 10, top: 20, width: 390, height: 900 }, 0, 0);
+    near(p.x, 10);
+    near(p.y, 20 + (900 - 2340 * (390 / 1080)) / 2);
+    // A wider one: it spans the height and is centred horizontally.
+    p = harness.referenceToClient({ left: 0, top: 0, width: 600, height: 1170 }, 540, 1170);
+    near(p.x, 300);
+    near(p.y, 585);
+});
+
+// --- In Chromium ------------------------------------------------------------------------------
+
+let chromiumMissing = null;
+try {
+    harness.findChromium();
+    require.resolve('playwright-core');
+} catch (e) {
+    chromiumMissing = e.message;
+}
+
+// A build folder with the fake game, assembled by the real tool.
+function fakeDist() {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-page-'));
+    const build = path.join(tmp, 'build');
+    const dist = path.join(tmp, 'dist');
+    fs.mkdirSync(build);
+    fs.copyFileSync(path.join(__dirname, 'fixtures', 'fake-game.js'), path.join(build, 'twinsay.js'));
+    // The smallest valid WebAssembly module: the magic number and version 1.
+    fs.writeFileSync(path.join(build, 'twinsay.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+    fs.writeFileSync(path.join(build, 'twinsay.data'), Buffer.alloc(64 * 1024, 7));
+    execFileSync(process.execPath, [path.join(WEB, 'tools', 'assemble.js'), '--from', build, '--out', dist, '--version', 'test-1'], { stdio: 'pipe' });
+    return { tmp, dist };
+}
+
+describe('the page in a phone browser', { skip: chromiumMissing || false }, () => {
+    let browser;
+    let server;
+    let dir;
+
+    before(async () => {
+        dir = fakeDist();
+        server = await harness.startServer(dir.dist);
+        browser = await harness.launchChromium();
+    });
+    after(async () => {
+        if (browser) await browser.close();
+        if (server) await server.close();
+        if (dir) fs.rmSync(dir.tmp, { recursive: true, force: true });
+    });
+
+    async function open(query = '', contextOptions = {}) {
+        const context = await harness.phoneContext(browser, contextOptions);
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        await page.goto(server.url + query);
+        return { context, page, game };
+    }
+
+    const visible = (page, id) => page.evaluate((i) => {
+        const el = document.getElementById(i);
+        return !el.hidden && getComputedStyle(el).display !== 'none' && el.getBoundingClientRect().height > 0;
+    }, id);
+
+    test('starts the game with the address\'s arguments, the first-frame mark and no loading screen', async () => {
+        const { context, page, game } = await open('?language=pl&region=PL&seed=1');
+        await game.waitForGame();
+        const scene = await game.dump();
+        assert.deepEqual(scene.args, ['--language', 'pl', '--region', 'PL']);
+        assert.equal(scene.renderer, 'webgl');
+        assert.equal(await page.evaluate(() => performance.getEntriesByName('twinsay-first-frame').length), 1);
+        assert.equal(await visible(page, 'loading'), false);
+        assert.equal(await page.evaluate(() => document.documentElement.lang), 'pl');
+        await context.close();
+    });
+
+    test('shows the download\'s progress until the game runs', async () => {
+        const { context, page, game } = await open('?fake=hold');
+        await page.waitForFunction(() => typeof window.fakeRelease === 'function');
+        assert.equal(await visible(page, 'loading'), true);
+        assert.equal(await page.textContent('#loading-text'), 'Loading… 50%');
+        assert.equal(await page.evaluate(() => document.getElementById('loading-fill').style.width), '50%');
+        assert.equal(await game.state(), 'loading');
+        await page.evaluate(() => window.fakeRelease());
+        await game.waitForGame();
+        assert.equal(await visible(page, 'loading'), false);
+        await context.close();
+    });
+
+    test('the canvas fills the phone\'s screen in portrait and keeps portrait shape in landscape', async () => {
+        const portrait = await open();
+        await portrait.game.waitForGame();
+        assert.deepEqual(await portrait.game.canvasRect(), { left: 0, top: 0, width: 390, height: 844 });
+        // Nothing scrolls or zooms away from it.
+        const style = await portrait.page.evaluate(() => {
+            const s = getComputedStyle(document.body);
+            return [s.touchAction, s.overscrollBehaviorY, s.userSelect, s.overflow];
+        });
+        assert.deepEqual(style, ['none', 'none', 'none', 'hidden']);
+        assert.match(await portrait.page.getAttribute('meta[name=viewport]', 'content'), /user-scalable=no.*viewport-fit=cover/);
+        await portrait.context.close();
+
+        const landscape = await open('', { viewport: { width: 844, height: 390 } });
+        await landscape.game.waitForGame();
+        const r = await landscape.game.canvasRect();
+        assert.equal(r.height, 390);
+        assert.ok(Math.abs(r.width - 390 * 1080 / 2340) < 0.5, `width ${r.width}`);
+        assert.ok(Math.abs(r.left - (844 - r.width) / 2) < 0.5, `left ${r.left}`);
+        await landscape.context.close();
+    });
+
+    test('a tap in reference units reaches the game at that point of its layout', async () => {
+        const { context, game } = await open();
+        await game.waitForGame();
+        await game.tapAt(540, 1170);
+        await game.tapAt(108, 2106);
+        const taps = (await game.dump()).taps;
+        assert.equal(taps.length, 2);
+        // 390 x 844 is a little taller than the reference's shape: x spans the width.
+        const close = (a, b) => Math.abs(a - b) < 0.01;
+        assert.ok(close(taps[0][0], 0.5) && close(taps[0][1], 0.5), JSON.stringify(taps[0]));
+        const scale = 390 / 1080;
+        assert.ok(close(taps[1][0], 0.1), JSON.stringify(taps[1]));
+        assert.ok(close(taps[1][1], ((844 - 2340 * scale) / 2 + 2106 * scale) / 844), JSON.stringify(taps[1]));
+        await context.close();
+    });
+
+    for (const [query, text, button] of [
+        ['?language=pl', 'Gra została zamknięta, ponieważ nie wyrażono zgody.', 'Zacznij od nowa'],
+        ['?language=en', 'The game has closed because you declined consent.', 'Start again'],
+    ]) {
+        test(`the closed screen speaks the game's language (${query}) and starts the game again`, async () => {
+            const { context, page, game } = await open(query);
+            await game.waitForGame();
+            await game.tapAt(540, 20);
+            await page.waitForFunction(() => window.twinsay.state === 'closed');
+            assert.equal(await visible(page, 'closed'), true);
+            assert.equal(await visible(page, 'canvas'), false);
+            assert.equal(await page.textContent('#closed-text'), text);
+            assert.equal(await page.textContent('#closed-restart'), button);
+            await Promise.all([page.waitForNavigation(), page.tap('#closed-restart')]);
+            const again = new harness.Game(page);
+            await again.waitForGame();
+            assert.equal(await visible(page, 'closed'), false);
+            await context.close();
+        });
+    }
+
+    for (const [query, text] of [
+        ['', 'Twinsay is already open in another tab.'],
+        ['?language=pl', 'Twinsay jest już otwarty w innej karcie.'],
+    ]) {
+        test(`a second tab does not start the game (${query || 'English'})`, async () => {
+            const context = await harness.phoneContext(browser);
+            const first = await context.newPage();
+            await first.goto(server.url);
+            await new harness.Game(first).waitForGame();
+            const second = await context.newPage();
+            await second.goto(server.url + query);
+            await second.waitForFunction(() => window.twinsay.state !== 'loading');
+            assert.equal(await second.evaluate(() => window.twinsay.state), 'locked');
+            assert.equal(await second.textContent('#message-text'), text);
+            assert.equal(await second.evaluate(() => typeof window.Module), 'undefined');
+            // Once the first tab is gone, a new one gets the game.
+            await first.close();
+            await second.reload();
+            await new harness.Game(second).waitForGame();
+            await context.close();
+        });
+    }
+
+    for (const [name, script, state, text] of [
+        ['WebAssembly', () => { delete window.WebAssembly; }, 'unsupported', 'Twinsay needs a browser that supports WebAssembly.'],
+        ['WebGL', () => {
+            const real = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+                return /webgl/.test(kind) ? null : real.call(this, kind, ...rest);
+            };
+        }, 'unsupported', 'Twinsay needs a browser with WebGL (3D graphics) turned on.'],
+    ]) {
+        test(`a browser without ${name} gets a message, not a broken game`, async () => {
+            const context = await harness.phoneContext(browser, { serviceWorkers: 'block' });
+            await context.addInitScript(script);
+            const page = await context.newPage();
+            await page.goto(server.url);
+            assert.equal(await page.evaluate(() => window.twinsay.state), state);
+            assert.equal(await page.textContent('#message-text'), text);
+            assert.equal(await page.evaluate(() => typeof window.Module), 'undefined');
+            await context.close();
+        });
+    }
+
+    test('a game that aborts leaves a message', async () => {
+        const { context, page } = await open('?fake=abort');
+        await page.waitForFunction(() => window.twinsay.state !== 'loading');
+        assert.equal(await page.evaluate(() => window.twinsay.state), 'error');
+        assert.equal(await page.textContent('#message-text'), 'Twinsay could not start. Reload the page to try again.');
+        await context.close();
+    });
+
+    test('after the first visit the game starts offline, from a cache named after the build', async () => {
+        const context = await harness.phoneContext(browser);
+        const page = await context.newPage();
+        await page.goto(server.url + '?language=pl');
+        await new harness.Game(page).waitForGame();
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        const caches = await page.evaluate(async () => {
+            const names = await caches.keys();
+            const cache = await caches.open(names[0]);
+            return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname).sort() };
+        });
+        assert.deepEqual(caches.names, ['twinsay-test-1']);
+        assert.ok(['/', '/boot.js', '/twinsay.wasm', '/twinsay.data', '/twinsay.js', '/manifest.webmanifest', '/icons/twinsay-256.png'].every((f) => caches.files.includes(f)), caches.files.join(' '));
+        server.offline(true);
+        try {
+            await page.reload();
+            const game = new harness.Game(page);
+            await game.waitForGame();
+            assert.deepEqual((await game.dump()).args, ['--language', 'pl']);
+        } finally {
+            server.offline(false);
+        }
+        await context.close();
+    });
+});
+
+describe('assembling a build', () => {
+    test('refuses a build whose files the service worker would not keep', () => {
+        const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-assemble-'));
+        try {
+            const build = path.join(tmp, 'build');
+            fs.mkdirSync(build);
+            for (const f of ['twinsay.js', 'twinsay.wasm']) fs.writeFileSync(path.join(build, f), 'x');
+            const run = () => execFileSync(process.execPath, [path.join(WEB, 'tools', 'assemble.js'), '--from', build, '--out', path.join(tmp, 'dist')], { stdio: 'pipe' });
+            assert.throws(run, /has no twinsay\.data/);
+            fs.writeFileSync(path.join(build, 'twinsay.data'), 'x');
+            const out = run().toString();
+            assert.match(out, /version [0-9a-f]{16}/);
+            const sw = fs.readFileSync(path.join(tmp, 'dist', 'sw.js'), 'utf8');
+            assert.doesNotMatch(sw, /@TWINSAY_BUILD_VERSION@/);
+            // The same files give the same version; a changed file a new one.
+            const version = /version ([0-9a-f]{16})/.exec(out)[1];
+            assert.match(run().toString(), new RegExp(`version ${version}`));
+            fs.writeFileSync(path.join(build, 'twinsay.data'), 'y');
+            assert.doesNotMatch(run().toString(), new RegExp(`version ${version}`));
+            // A folder that is not an earlier assembly is never emptied.
+            const other = path.join(tmp, 'other');
+            fs.mkdirSync(other);
+            fs.writeFileSync(path.join(other, 'keep.txt'), 'mine');
+            assert.throws(() => execFileSync(process.execPath, [path.join(WEB, 'tools', 'assemble.js'), '--from', build, '--out', other], { stdio: 'pipe' }), /not empty/);
+            assert.equal(fs.readFileSync(path.join(other, 'keep.txt'), 'utf8'), 'mine');
+        } finally {
+            fs.rmSync(tmp, { recursive: true, force: true });
+        }
+    });
+});
