@@ -132,8 +132,8 @@ class OptionsPanelLayout : public OptionsToggles,
                            public ::testing::WithParamInterface<std::tuple<Shape, Language>> {};
 
 // On both phone shapes and in both languages the five buttons lie inside the grown panel,
-// below its title, apart from each other, and every state's words fit beside the switch in
-// the game's own font.
+// below its title, apart from each other, the panel below the menu's logo, and every state's
+// words fit beside the switch in the game's own font.
 TEST_P(OptionsPanelLayout, HoldsTheSwitchesWithoutCrowding) {
     const auto& [shape, language] = GetParam();
     StopEngine();
@@ -154,6 +154,10 @@ TEST_P(OptionsPanelLayout, HoldsTheSwitchesWithoutCrowding) {
         EXPECT_LE(b.XMax(), panel.XMax() - 60.f * unit);
         EXPECT_LE(b.YMax(), panel.YMax() - 60.f * unit);
     }
+    // The menu's logo stays whole above the panel, not cut by its top edge, and the panel ends
+    // inside the screen.
+    EXPECT_LE(ScreenRect(Object("MainMenu/Logo")).YMax(), panel.y);
+    EXPECT_LE(panel.YMax(), ScreenRect(Object("MainMenu")).YMax());
 
     SdlFontLibrary fonts;
     std::string error;
