@@ -204,8 +204,12 @@ bool App::PumpEvents() {
             quit = true;
             break;
         case BackendEvent::Kind::Pause:
-        case BackendEvent::Kind::Resume:
             break; // the backend told the device already
+        case BackendEvent::Kind::Resume:
+            // The time in the background is not the game's: a browser runs no frames in a
+            // hidden tab, so its hiding and its return can arrive in one poll.
+            lastFrame.reset();
+            break;
         }
     }
     return !quit;

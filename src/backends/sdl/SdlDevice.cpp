@@ -9,6 +9,10 @@
 #include "engine/system/LocaleEnvironment.h"
 #include "engine/system/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "backends/web/WebPage.h"
+#endif
+
 #ifndef TWINSAY_APP_ID
 #define TWINSAY_APP_ID "com.twinsay.game"
 #endif
@@ -102,11 +106,16 @@ bool SdlDevice::OpenUrl(const std::string& url) {
         Log::Info("Web address (not opened when headless): " + url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    web::OpenInNewTab(url);
+    Log::Info("Opened " + url + " in a new tab");
+#else
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::Error("Cannot open " + url + ": " + SDL_GetError());
         return false;
     }
     Log::Info("Opened " + url);
+#endif
     return true;
 }
 

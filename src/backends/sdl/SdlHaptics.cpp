@@ -6,6 +6,10 @@
 
 #include "engine/system/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "backends/web/WebPage.h"
+#endif
+
 namespace tw {
 
 SdlHaptics::~SdlHaptics() {
@@ -14,6 +18,12 @@ SdlHaptics::~SdlHaptics() {
 
 bool SdlHaptics::Open() {
     Close();
+#ifdef __EMSCRIPTEN__
+    // SDL has no haptic devices in the browser; phones' browsers vibrate through the page.
+    browser = web::CanVibrate();
+    if (browser) Log::Info("[Haptics] Vibration through the browser");
+    return browser;
+#else
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return false;
     started = true;
     for (int i = 0; i < SDL_NumHaptics(); ++i) {
@@ -29,9 +39,11 @@ bool SdlHaptics::Open() {
     }
     Close();
     return false;
+#endif
 }
 
 void SdlHaptics::Close() {
+    browser = false;
     if (haptic) SDL_HapticClose(haptic);
     haptic = nullptr;
     if (started) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
@@ -39,6 +51,9 @@ void SdlHaptics::Close() {
 }
 
 void SdlHaptics::Pulse(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    if (browser) web::Vibrate(milliseconds);
+#endif
     if (haptic) SDL_HapticRumblePlay(haptic, STRENGTH, static_cast<Uint32>(milliseconds));
 }
 

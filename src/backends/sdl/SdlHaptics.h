@@ -20,7 +20,7 @@ public:
 
     // False when no device here can rumble.
     bool Open();
-    bool IsOpen() const { return haptic != nullptr; }
+    bool IsOpen() const { return haptic != nullptr || browser; }
 
     void Pulse(int milliseconds) override;
 
@@ -29,6 +29,7 @@ private:
 
     _SDL_Haptic* haptic = nullptr;
     bool started = false;
+    bool browser = false; // vibrating through the web page (navigator.vibrate)
 };
 
 } // namespace tw

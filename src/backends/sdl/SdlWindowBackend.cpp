@@ -112,6 +112,14 @@ void SdlWindowBackend::PollEvents(std::vector<BackendEvent>& out) {
                 pause(true);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
                 pause(false);
+#ifdef __EMSCRIPTEN__
+            // A browser tab that is hidden (another tab, the home screen, a locked phone) is
+            // the game in the background; SDL reports the page's visibilitychange so.
+            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !(device && device->Paused()))
+                pause(true);
+            else if (e.window.event == SDL_WINDOWEVENT_SHOWN && device && device->Paused())
+                pause(false);
+#endif
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||

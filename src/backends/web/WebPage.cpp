@@ -31,6 +31,25 @@ void PersistData() {
     });
 }
 
+void OpenInNewTab(const std::string& url) {
+    EM_ASM(
+        {
+            // noopener: the policy's page gets no handle on ours (window.opener is null).
+            window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer');
+        },
+        url.c_str());
+}
+
+bool CanVibrate() {
+    return EM_ASM_INT({ return typeof navigator.vibrate === 'function' ? 1 : 0; }) != 0;
+}
+
+void Vibrate(int milliseconds) {
+    // A phone's browser vibrates only after the player has touched the page, which every
+    // pulse of the game follows; elsewhere the call does nothing.
+    EM_ASM({ try { navigator.vibrate($0); } catch (e) {} }, milliseconds);
+}
+
 void ExposeDump(std::string (*dump)()) {
     sceneDump = dump;
     EM_ASM({

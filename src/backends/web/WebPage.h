@@ -14,6 +14,11 @@ void NotifyFirstFrame();
 void NotifyClosed(const std::string& languageCode);
 // The player data changed: the page writes the data folder back to IndexedDB now.
 void PersistData();
+// Opens an https address in a new tab that cannot reach back into the game's page.
+void OpenInNewTab(const std::string& url);
+// Whether the browser can vibrate the device (navigator.vibrate), and one pulse.
+bool CanVibrate();
+void Vibrate(int milliseconds);
 // Gives the page window.twinsay.dump(), which returns the scene as the desktop's `dump`
 // writes it (parsed), from `dump`. Tests find where to tap with it.
 void ExposeDump(std::string (*dump)());
