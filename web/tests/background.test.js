@@ -160,9 +160,12 @@ describe('the browser build in the background', { skip }, () => {
         await context.close();
     });
 
-    test('a match makes the phone vibrate briefly', async () => {
+    test('the cues play through WebAudio from the first tap, and a match makes the phone vibrate', async () => {
         const { context, page, game } = await open('?language=en&region=US');
+        assert.ok(game.logs.some((l) => /\[Sound\] \d+ sounds on emscripten/.test(l)), 'no sound in the browser');
         await toFirstQuestion(game);
+        // SDL's audio context resumes on the first touch (browsers start audio only then).
+        assert.equal(await page.evaluate(() => window.Module.SDL2.audioContext.state), 'running');
         await tapHandler(game, 'JinxAnswerButtonPressed', { atRest: false });
         await page.waitForFunction(() => window.twinsayTest.vibrations.length > 0, null, { timeout: 5000 });
         const pulses = await page.evaluate(() => window.twinsayTest.vibrations);
