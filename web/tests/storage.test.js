@@ -1,0 +1,109 @@
+// The player data in the browser: the desktop's file, byte for byte, in IndexedDB, and a
+// damaged one kept aside as the desktop keeps it. Needs TWINSAY_WEB_DIST; the comparison with
+// the desktop also needs TWINSAY_NATIVE_BIN (the desktop binary).
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+
+const harness = require('./harness.js');
+
+const DIST = process.env.TWINSAY_WEB_DIST;
+const NATIVE = process.env.TWINSAY_NATIVE_BIN;
+let skip = false;
+if (!DIST) skip = 'TWINSAY_WEB_DIST is not set (an assembled browser build: node web/tools/assemble.js)';
+else if (!fs.existsSync(path.join(DIST, 'twinsay.wasm'))) skip = `${DIST} holds no twinsay.wasm`;
+
+const FILE = '/data/userPreferences.dat';
+
+// The folder /data as the game sees it, file names and contents (Base64 for the bytes).
+async function dataFolder(page) {
+    return page.evaluate(() => {
+        const FS = window.Module.FS;
+        const files = {};
+        for (const name of FS.readdir('/data')) {
+            if (name === '.' || name === '..') continue;
+            const where = `/data/${name}`;
+            if (FS.isFile(FS.stat(where).mode)) files[name] = btoa(String.fromCharCode(...FS.readFile(where)));
+        }
+        return files;
+    });
+}
+
+// Until the page has written /data back to IndexedDB (it does after every save).
+async function writtenBack(page) {
+    await page.evaluate(() => new Promise((resolve, reject) =>
+        window.Module.FS.syncfs(false, (err) => (err ? reject(err) : resolve()))));
+}
+
+describe('the player data in the browser', { skip }, () => {
+    let browser;
+    let server;
+
+    before(async () => {
+        server = await harness.startServer(DIST);
+        browser = await harness.launchChromium();
+    });
+    after(async () => {
+        if (browser) await browser.close();
+        if (server) await server.close();
+    });
+
+    async function open(context, query) {
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        await page.goto(server.url + query);
+        await game.waitForGame();
+        return { page, game };
+    }
+
+    test('a first start writes the same file as the desktop, byte for byte',
+        { skip: NATIVE && fs.existsSync(NATIVE) ? false : 'TWINSAY_NATIVE_BIN is not set to the desktop binary' },
+        async () => {
+            const context = await harness.phoneContext(browser);
+            const { page } = await open(context, '?language=en&region=US');
+            await page.waitForFunction((file) => window.Module.FS.analyzePath(file).exists, FILE);
+            const web = Buffer.from((await dataFolder(page))['userPreferences.dat'], 'base64');
+            await context.close();
+
+            const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-data-'));
+            try {
+                execFileSync(NATIVE, ['--headless', '--data-dir', folder, '--language', 'en', '--region', 'US', '--quit-after', '0.5'],
+                    { stdio: 'ignore', timeout: 20000 });
+                const desktop = fs.readFileSync(path.join(folder, 'userPreferences.dat'));
+                assert.ok(desktop.length > 0);
+                assert.equal(web.toString('latin1'), desktop.toString('latin1'));
+            } finally {
+                fs.rmSync(folder, { recursive: true, force: true });
+            }
+        });
+
+    test('a damaged file is kept aside at the next start, and the game starts afresh', async () => {
+        const context = await harness.phoneContext(browser);
+        const first = await open(context, '?language=pl&region=PL');
+        await first.page.waitForFunction((file) => window.Module.FS.analyzePath(file).exists, FILE);
+        // Damage it where the browser keeps it: in /data, written back to IndexedDB.
+        await first.page.evaluate((file) => window.Module.FS.writeFile(file, 'not a record'), FILE);
+        await writtenBack(first.page);
+        await first.page.close();
+
+        const again = await open(context, '?language=pl&region=PL');
+        await again.page.waitForFunction(() => window.Module.FS.analyzePath('/data/userPreferences.dat.unreadable-1').exists);
+        const files = await dataFolder(again.page);
+        assert.equal(Buffer.from(files['userPreferences.dat.unreadable-1'], 'base64').toString(), 'not a record');
+        assert.ok(files['userPreferences.dat'], 'no fresh record was written');
+        assert.ok(again.game.logs.some((l) => l.includes('unreadable')), 'the log does not say why');
+        // A fresh record: the consent panel asks again.
+        const scene = await again.game.dump();
+        assert.ok(scene.objects.some((o) => o.active && o.path.endsWith('Buttons/AgreeButton')), 'no consent panel');
+        // What the game kept aside stays in IndexedDB across the next start too.
+        await again.page.close();
+        const third = await open(context, '?language=pl&region=PL');
+        assert.ok((await dataFolder(third.page))['userPreferences.dat.unreadable-1']);
+        await context.close();
+    });
+});
