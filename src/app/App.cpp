@@ -1,5 +1,8 @@
 #include "app/App.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,38 @@ Key KeyFromBackendName(const std::string& name) {
     if (name == "Keypad Enter") return Key::Return;
     return ParseKey(name);
 }
+
+// The signal that asked the run to end (SIGTERM, SIGINT), 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// For the length of a run: SIGTERM and SIGINT end it after the current frame, with or
+// without a window (SDL's own handlers only queue an event, which a headless run never
+// reads); a second one ends the process at once.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction stop {};
+        stop.sa_handler = &OnStopSignal;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESETHAND;
+        sigaction(SIGTERM, &stop, &oldTerm);
+        sigaction(SIGINT, &stop, &oldInt);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldTerm {}, oldInt {};
+};
 
 } // namespace
 
@@ -216,13 +251,16 @@ bool App::PumpEvents() {
 }
 
 bool App::ShouldStop() const {
-    if (quit || device->QuitRequested()) return true;
+    if (quit || stopSignal != 0 || device->QuitRequested()) return true;
     return options.quitAfter && engine->Time() + EPSILON >= *options.quitAfter && engine->FrameCount() > 0;
 }
 
 bool App::Frame() {
     if (ShouldStop()) return false;
     if (headless) {
+        // In the background nothing runs, as with a minimised window: the frame is skipped,
+        // so that a script's `wait` lets that time pass unseen by the game.
+        if (device->Paused()) return true;
         engine->Frame(Engine::FRAME_60);
         return !ShouldStop();
     }
@@ -283,6 +321,7 @@ int App::Run() {
             return EXIT_USAGE;
         }
     }
+    const StopSignals signals;
     if (!options.logFile.empty() && !Log::OpenFile(options.logFile)) {
         std::fprintf(stderr, "twinsay: --log: cannot write %s\n", options.logFile.c_str());
         return EXIT_USAGE;
@@ -308,6 +347,8 @@ int App::Run() {
         while (Frame()) {
         }
     }
+    if (stopSignal != 0)
+        Log::Info(std::string("[App] Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
     Stop();
     Log::CloseFile();
     return status;

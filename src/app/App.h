@@ -39,9 +39,10 @@ struct GameHooks {
 //
 // Frames: with a window, on the real clock, paced to the target frame rate, and not run
 // while the window is minimised; headless, on a virtual clock of 1/60 s a frame, as fast as
-// they can be computed. Headless frames are laid out (so touches find their targets) but
-// drawn into pixels only for screenshots, and once after the first frame, so that a run
-// proves that it can draw.
+// they can be computed, and not run while a script has paused the game. Headless frames are
+// laid out (so touches find their targets) but drawn into pixels only for screenshots, and
+// once after the first frame, so that a run proves that it can draw. SIGTERM and SIGINT end
+// a run of Run() after the current frame, as closing the window does.
 class App : public ScriptHost {
 public:
     static constexpr const char* SCENE_NAME = "Game";
@@ -56,8 +57,8 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Runs the game to its end; returns the exit status (0 fine, 2 bad script, 1 start-up
-    // failed). Messages for the player go to standard error.
+    // Runs the game to its end; returns the exit status (0 fine, also after SIGTERM or SIGINT;
+    // 2 bad script; 1 start-up failed). Messages for the player go to standard error.
     int Run();
 
     // Where something else runs the frames (the browser, one per display frame): Launch()

@@ -111,6 +111,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
     Engine& engine = host.GetEngine();
     Input& input = host.GetInput();
     using K = ScriptCommand::Kind;
+    // In the background the game gets no touches and no keys, as a minimised window gets
+    // none: a script that sends some there is mistaken, and is told so.
+    const bool touchOrKey = c.kind == K::Tap || c.kind == K::Down || c.kind == K::Move || c.kind == K::Up ||
+                       c.kind == K::Key;
+    if (touchOrKey && paused) return Fail(c, "the game is paused: no touch or key reaches it (resume first)");
     switch (c.kind) {
     case K::Wait:
         keepGoing = host.RunFor(c.seconds);
@@ -161,9 +166,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
         return true;
     case K::Pause:
         host.SetPaused(true);
+        paused = true;
         return true;
     case K::Resume:
         host.SetPaused(false);
+        paused = false;
         return true;
     case K::Shot: {
         std::string why;

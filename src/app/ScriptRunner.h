@@ -31,7 +31,8 @@ public:
 
 // Plays a script against a host. Input goes through the real input queue and event system,
 // so a covered or dead button behaves as under a finger: nothing happens, and the script goes
-// on. Every command that delivers input runs the frame that delivers it.
+// on. Every command that delivers input runs the frame that delivers it. Between `pause` and
+// `resume` the host runs no frames (time passes unseen by the game), and input is refused.
 class ScriptRunner {
 public:
     // How long `tap` holds the press.
@@ -62,6 +63,7 @@ private:
     std::string error;
     bool pointerHeld = false;
     Vec2 heldAt;
+    bool paused = false; // by the script's `pause`, until its `resume`
 };
 
 } // namespace tw::app

@@ -122,6 +122,7 @@ bool SdlDevice::OpenUrl(const std::string& url) {
 void SdlDevice::SetPaused(bool value) {
     if (paused == value) return;
     paused = value;
+    Log::Info(value ? "[Device] In the background: the game stops" : "[Device] Back from the background");
     NotifyPause(value);
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "backends/sdl/SdlDevice.h"
 #include "backends/sdl/SdlRenderer.h"
 #include "backends/sdl/SdlScreenshot.h"
@@ -20,6 +22,64 @@ SdlWindowBackend::~SdlWindowBackend() {
     if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+namespace {
+
+#ifndef __EMSCRIPTEN__ // the browser's page is always there to draw on
+
+// SDL's drivers that show nothing to anyone: taken only when SDL_VIDEODRIVER names them.
+bool ShowsNothing(const char* driver) {
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+           SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+bool Set(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+// Whether the Wayland library can look for a compositor at all: it needs a socket handed
+// over, an absolute WAYLAND_DISPLAY, or XDG_RUNTIME_DIR to find one in. Asked without any, it
+// prints a complaint of its own on standard error before SDL moves on.
+bool WaylandCanConnect() {
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return Set("WAYLAND_SOCKET") || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+}
+
+// The drivers SDL may choose from when the player has not named one: those that show a
+// window, in SDL's order. Left to itself, SDL falls back to its offscreen driver when there
+// is no display, and the game runs unseen for ever.
+std::string DriversThatShowAWindow() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || ShowsNothing(driver)) continue;
+        if (SDL_strcasecmp(driver, "wayland") == 0 && !WaylandCanConnect()) continue;
+        if (!list.empty()) list += ',';
+        list += driver;
+    }
+    return list;
+}
+
+std::string NoDisplay() {
+    std::string why;
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        why = "DISPLAY and WAYLAND_DISPLAY are not set";
+    } else {
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (!Set(variable)) continue;
+            if (!why.empty()) why += ", ";
+            why += std::string(variable) + "=" + SDL_getenv(variable);
+        }
+        why += ": no answer";
+    }
+    return "no display to open a window on (" + why + "); run with --headless to play without a window";
+}
+
+#endif
+
+} // namespace
+
 bool SdlWindowBackend::Open(const Options& options, std::string& error) {
     // One pointer: touches do not also arrive as mouse events and the mouse does not arrive
     // as touches; the event loop below follows a single finger.
@@ -29,10 +89,29 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+#ifndef __EMSCRIPTEN__
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool chosen = named && *named; // SDL_VIDEODRIVER: the player's choice, whatever it shows
+    if (!chosen) {
+        const std::string drivers = DriversThatShowAWindow();
+        if (drivers.empty()) {
+            error = NoDisplay();
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!chosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) {
+        error = chosen ? std::string("cannot start SDL video: ") + SDL_GetError() : NoDisplay();
+        return false;
+    }
+#else
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
+#endif
     sdlStarted = true;
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -39,7 +39,9 @@ public:
     SdlWindowBackend(const SdlWindowBackend&) = delete;
     SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
 
-    // Starts SDL's video and opens the window. False with the reason when that fails.
+    // Starts SDL's video and opens the window. False with the reason when that fails, and
+    // when there is no display: unless SDL_VIDEODRIVER names one, only a driver that shows a
+    // window is taken (never SDL's offscreen or dummy ones).
     bool Open(const Options& options, std::string& error);
     // Pause and resume notices go to this device (window minimised/restored, app sent to the
     // background and back).

@@ -1,0 +1,62 @@
+// SIGTERM and SIGINT end a run as closing the window does, headless runs included: SDL's
+// handlers used to swallow both there (a headless run reads no events), so `timeout` could
+// not stop a long script. The exit status is 0, as after any normal end: the record is
+// saved at every change, so nothing is lost.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+
+#include "GameRun.h"
+
+namespace tw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Signals : public GameRun {};
+
+TEST_F(Signals, EndARunAsANormalStop) {
+    const fs::path waits = folder / "waits.txt";
+    std::ofstream(waits) << "wait 86400\n";
+    const fs::path paused = folder / "paused.txt";
+    std::ofstream(paused) << "wait 1\npause\nwait 86400\n";
+
+    const std::vector<std::pair<int, const char*>> signals = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    struct Run {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        const char* running = "(singleton) UserPreferences"; // once this is out, it runs
+    };
+    // Each would run for a day of game time or more.
+    const std::vector<Run> runs = {
+        {"headless, without a script", Headless({"--quit-after", "1000000"}), {}},
+        {"headless, a script that waits", Headless({"--script", waits.string()}), {}},
+        {"headless, a script that has paused the game", Headless({"--script", paused.string()}), {},
+         "In the background"},
+        // A window on SDL's offscreen driver, named so that it is taken without a display.
+        {"a window",
+         {"--data-dir", Data().string(), "--region", "US"},
+         {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}},
+    };
+    for (const auto& [signal, name] : signals)
+        for (const Run& r : runs) {
+            SCOPED_TRACE(std::string(name) + ", " + r.what);
+            Spawned run(Game(r.args), r.environment);
+            ASSERT_TRUE(run.Started()) << run.output;
+            ASSERT_TRUE(run.WaitForOutput(r.running, 30.0)) << run.output;
+            run.Signal(signal);
+            EXPECT_EQ(run.Wait(30.0), 0) << run.output;
+            EXPECT_EQ(run.TermSignal(), 0);
+            EXPECT_NE(run.output.find(std::string("[App] Stopped by ") + name), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+            EXPECT_TRUE(Record()) << "the record is there as saved";
+            if (HasFailure()) return;
+        }
+}
+
+} // namespace
+} // namespace tw::test
