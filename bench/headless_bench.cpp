@@ -1,22 +1,39 @@
 // One frame of a representative screen on the headless backend (update, layout, draw list and
 // software rendering at 540 x 1170), the same draw list rendered by a bare loop over the
-// backend (so the engine's share of a frame can be read off), and the start-up of the twinsay
-// binary from process start to its first frame drawn, headless, with its peak memory.
+// backend (so the engine's share of a frame can be read off), full-screen gradients through
+// the rasteriser, and the start-up of the twinsay binary from process start to its first
+// frame drawn, headless, with its peak memory.
+//
+// Each pixel figure has a reference measured in the same run: the same number of pixels as
+// plain SSE2 fills and blends over whole rows, with no shapes, edges or texts around them.
+// After the table the ratios of each pair are printed, repetition by repetition (min and
+// median): run with --benchmark_repetitions=10.
 #include <benchmark/benchmark.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "backends/raster/ShapeTessellator.h"
+#include "backends/raster/SoftwareRasterizer.h"
+#include "backends/sdl/SdlRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
 #include "engine/ui/Canvas.h"
@@ -173,13 +190,23 @@ struct Screen {
     ~Screen() { SetActiveFontMetrics(nullptr); }
 };
 
-// Everything a windowed frame does, with the headless backend's software renderer.
+// The counter runs through its 101 values once every 101 frames; this many frames shows each
+// of them at least once before anything is timed.
+constexpr int WARM_UP_FRAMES = 120;
+
+// Everything a windowed frame does, with the headless backend's software renderer. The counter
+// is expected to find every one of its numbers in the text cache: `texts_rasterised` says how
+// many texts a timed frame rasterised on average, and is 0 when that holds.
 void BM_HeadlessFrame(benchmark::State& state) {
     Screen s(true);
     if (!s.ok) return state.SkipWithError("cannot open the headless screen");
-    s.engine.AdvanceFrames(120); // every number of the counter is cached, the pools have grown
+    s.engine.AdvanceFrames(WARM_UP_FRAMES);
+    const std::uint64_t before = s.backend.Drawer().GetStats().rasterised;
     for (auto _ : state)
         s.engine.Frame(Engine::FRAME_60);
+    const std::uint64_t rasterised = s.backend.Drawer().GetStats().rasterised - before;
+    state.counters["texts_rasterised"] =
+        static_cast<double>(rasterised) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     // To look at the screen being measured: TWINSAY_BENCH_SHOT=/tmp/frame.png
     if (const char* shot = std::getenv("TWINSAY_BENCH_SHOT")) {
         std::string error;
@@ -190,21 +217,187 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.counters["laid_out"] = static_cast<double>(s.ui->LaidOutCount());
 }
 
+// The screen's pixels of one frame, as the rasteriser counts them.
+SoftwareRasterizer::Counts FramePixels() {
+    Screen s(true);
+    if (!s.ok) return {};
+    s.engine.AdvanceFrames(WARM_UP_FRAMES);
+    return s.backend.Drawer().GetStats().pixels;
+}
+
 // The same screen's draw list, rendered by a bare loop over the backend.
 void BM_BackendOnly(benchmark::State& state) {
     Screen s(true);
     if (!s.ok) return state.SkipWithError("cannot open the headless screen");
-    s.engine.AdvanceFrames(120);
+    s.engine.AdvanceFrames(WARM_UP_FRAMES);
     const DrawList list = s.ui->BuildDrawList();
     for (auto _ : state)
         s.backend.Draw(list, CLEAR);
+    const SoftwareRasterizer::Counts& px = s.backend.Drawer().GetStats().pixels;
+    state.counters["stored_px"] = static_cast<double>(px.stored);
+    state.counters["blended_px"] = static_cast<double>(px.blended);
+    state.counters["masked_px"] = static_cast<double>(px.masked);
+}
+
+// References: plain SSE2 loops over whole rows of a w x h picture, the floor a rasteriser can
+// approach but not pass. Each writes `count` pixels row after row, wrapping to the top.
+struct Picture {
+    int w = HeadlessBackend::DEFAULT_WIDTH, h = HeadlessBackend::DEFAULT_HEIGHT;
+    std::vector<std::uint32_t> px = std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF201040u);
+    std::uint32_t* Row(int y) { return px.data() + static_cast<std::ptrdiff_t>(y) * w; }
+};
+
+[[gnu::noinline]] void ReferenceFill(std::uint32_t* p, int n, std::uint32_t value) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+#endif
+    for (; i < n; ++i)
+        p[i] = value;
+}
+
+// value * a + dst * (255 - a), per channel, rounded: the rasteriser's own blend arithmetic.
+[[gnu::noinline]] void ReferenceBlend(std::uint32_t* p, int n, std::uint32_t value, std::uint32_t a) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sa = _mm_set1_epi16(static_cast<short>(a)), ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i src = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(value | 0xFF000000u)), zero), sa),
+        _mm_set1_epi16(128));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia), src);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia), src);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t s = shift == 24 ? 255u : (value >> shift) & 0xFFu, d = (p[i] >> shift) & 0xFFu;
+            std::uint32_t v = s * a + d * (255 - a) + 128;
+            out |= (((v + (v >> 8)) >> 8) & 0xFFu) << shift;
+        }
+        p[i] = out;
+    }
+}
+
+template <typename Write>
+void OverRows(Picture& pic, std::uint64_t count, Write write) {
+    int y = 0;
+    while (count > 0) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(pic.w)));
+        write(pic.Row(y), n);
+        count -= static_cast<std::uint64_t>(n);
+        y = (y + 1) % pic.h;
+    }
+}
+
+// The reference of BM_BackendOnly: as many pixels as the screen's frame stores, blends and
+// masks, as plain fills and one-colour blends over whole rows.
+void BM_PlainPixels(benchmark::State& state) {
+    const SoftwareRasterizer::Counts counts = FramePixels();
+    if (counts.stored + counts.blended == 0) return state.SkipWithError("cannot open the headless screen");
+    Picture pic;
+    for (auto _ : state) {
+        OverRows(pic, counts.stored, [](std::uint32_t* p, int n) { ReferenceFill(p, n, 0xFF7744DDu); });
+        OverRows(pic, counts.blended + counts.masked,
+                 [](std::uint32_t* p, int n) { ReferenceBlend(p, n, 0xFFFFFFFFu, 160); });
+        benchmark::DoNotOptimize(pic.px.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A full-screen opaque gradient as the background of a screen has it: a rectangle with corner
+// colours, tessellated as for any frame and filled by the rasteriser.
+struct GradientScreen {
+    Picture pic;
+    SoftwareRasterizer raster;
+    ShapeTessellator shapes;
+    GradientScreen(bool vertical) {
+        raster.SetTarget({pic.px.data(), pic.w, pic.h, pic.w});
+        DrawShape s;
+        s.kind = ShapeKind::Rectangle;
+        s.rect = {0, 0, static_cast<float>(pic.w), static_cast<float>(pic.h)};
+        s.hasVertexColors = true;
+        const Color first{0.45f, 0.27f, 0.86f, 1.f}, second{0.94f, 0.36f, 0.56f, 1.f};
+        // Top-left, top-right, bottom-right, bottom-left.
+        if (vertical)
+            s.vertexColors[0] = s.vertexColors[1] = first, s.vertexColors[2] = s.vertexColors[3] = second;
+        else
+            s.vertexColors[0] = s.vertexColors[3] = first, s.vertexColors[1] = s.vertexColors[2] = second;
+        shapes.Add(s);
+    }
+    void Draw() { raster.Draw(shapes.Vertices(), shapes.Indices()); }
+};
+
+// The colour at step i of n between two opaque colours, in integers: what a row fill has to
+// work out once a row.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int i, int n) {
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFFu), cb = static_cast<int>((b >> shift) & 0xFFu);
+        out |= static_cast<std::uint32_t>(ca + (cb - ca) * (2 * i + 1) / (2 * n)) << shift;
+    }
+    return out;
+}
+constexpr std::uint32_t GRADIENT_FROM = 0xFF7345DBu, GRADIENT_TO = 0xFFF05C8Fu;
+
+// A vertical gradient, each row one colour: the rasteriser's triangles and their fringes.
+void BM_VerticalGradient(benchmark::State& state) {
+    GradientScreen g(true);
+    for (auto _ : state) {
+        g.Draw();
+        benchmark::DoNotOptimize(g.pic.px.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Its reference: each row's colour worked out and the row filled.
+void BM_VerticalGradient_RowFill(benchmark::State& state) {
+    Picture pic;
+    for (auto _ : state) {
+        for (int y = 0; y < pic.h; ++y)
+            ReferenceFill(pic.Row(y), pic.w, Mix(GRADIENT_FROM, GRADIENT_TO, y, pic.h));
+        benchmark::DoNotOptimize(pic.px.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A horizontal gradient, each column one colour.
+void BM_HorizontalGradient(benchmark::State& state) {
+    GradientScreen g(false);
+    for (auto _ : state) {
+        g.Draw();
+        benchmark::DoNotOptimize(g.pic.px.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Its reference: one row of colours worked out, then copied to every row.
+void BM_HorizontalGradient_RowCopy(benchmark::State& state) {
+    Picture pic;
+    for (auto _ : state) {
+        std::uint32_t* first = pic.Row(0);
+        for (int x = 0; x < pic.w; ++x)
+            first[x] = Mix(GRADIENT_FROM, GRADIENT_TO, x, pic.w);
+        for (int y = 1; y < pic.h; ++y)
+            std::memcpy(pic.Row(y), first, static_cast<std::size_t>(pic.w) * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(pic.px.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // A headless frame as a scripted run has it: update and layout, no pixels.
 void BM_HeadlessFrameWithoutPixels(benchmark::State& state) {
     Screen s(false);
     if (!s.ok) return state.SkipWithError("cannot open the headless screen");
-    s.engine.AdvanceFrames(120);
+    s.engine.AdvanceFrames(WARM_UP_FRAMES);
     for (auto _ : state)
         s.engine.Frame(Engine::FRAME_60);
 }
@@ -245,8 +438,18 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackendOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeadlessFrameWithoutPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackendOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrameWithoutPixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VerticalGradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VerticalGradient_RowFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HorizontalGradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HorizontalGradient_RowCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TWINSAY_BENCH_MAIN_WITH_RATIOS({"frame / plain pixels", "BM_HeadlessFrame", "BM_PlainPixels"},
+                               {"backend / plain pixels", "BM_BackendOnly", "BM_PlainPixels"},
+                               {"vertical gradient / SSE2 row fill", "BM_VerticalGradient",
+                                "BM_VerticalGradient_RowFill"},
+                               {"horizontal gradient / SSE2 row copy", "BM_HorizontalGradient",
+                                "BM_HorizontalGradient_RowCopy"});

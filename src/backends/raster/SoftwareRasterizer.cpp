@@ -99,6 +99,7 @@ void SoftwareRasterizer::Clear(Rgba8 color) {
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitchPixels;
         std::fill(row, row + target.width, value);
     }
+    counts.stored += static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height);
 }
 
 void SoftwareRasterizer::Mask(const std::uint8_t* coverage, int width, int height, int x, int y,
@@ -107,6 +108,7 @@ void SoftwareRasterizer::Mask(const std::uint8_t* coverage, int width, int heigh
     const int x0 = std::max(clip.x0, x), x1 = std::min(clip.x1, x + width);
     const int y0 = std::max(clip.y0, y), y1 = std::min(clip.y1, y + height);
     if (x0 >= x1 || y0 >= y1) return;
+    counts.masked += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
     // The blend's alpha for each coverage value.
     std::uint8_t alpha[256];
     for (int c = 0; c < 256; ++c)
@@ -192,6 +194,7 @@ void SoftwareRasterizer::Triangle(const ShapeVertex& va, const ShapeVertex& vb, 
         const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(right - 0.5f)));
         if (x0 >= x1) continue;
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitchPixels;
+        (opaque ? counts.stored : counts.blended) += static_cast<std::uint64_t>(x1 - x0);
         if (uniform) {
             if (opaque)
                 std::fill(row + x0, row + x1, solid);

@@ -26,6 +26,14 @@ public:
     struct ClipRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // half-open: x0 <= x < x1
     };
+    // Pixels drawn since the last ResetCounts: of opaque shapes and clears (stored as they
+    // are), of translucent shapes and the fringes of edges (blended over what was there), and
+    // under texts (the whole rectangle of each mask drawn).
+    struct Counts {
+        std::uint64_t stored = 0;
+        std::uint64_t blended = 0;
+        std::uint64_t masked = 0;
+    };
 
     void SetTarget(const Target& target);
     // Nothing outside the rectangle is touched; it is cut to the target.
@@ -40,9 +48,13 @@ public:
     void Clear(Rgba8 color);
     void Triangle(const ShapeVertex& a, const ShapeVertex& b, const ShapeVertex& c);
 
+    const Counts& GetCounts() const { return counts; }
+    void ResetCounts() { counts = {}; }
+
 private:
     Target target;
     ClipRect clip;
+    Counts counts;
 };
 
 } // namespace tw

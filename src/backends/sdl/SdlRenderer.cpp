@@ -61,6 +61,7 @@ void SdlRenderer::Render(const DrawList& list, Color clearColor) {
     ++renderCount;
     stats.geometryCalls = 0;
     stats.triangles = 0;
+    rasterizer.ResetCounts();
     SDL_RenderSetClipRect(renderer, nullptr);
     softwareClip = {0, 0, 1 << 30, 1 << 30};
     if (surface) {
@@ -103,6 +104,7 @@ void SdlRenderer::Render(const DrawList& list, Color clearColor) {
     // On a surface, whatever SDL still has queued (turned texts) must land before anyone reads
     // the pixels.
     if (surface) SDL_RenderFlush(renderer);
+    stats.pixels = rasterizer.GetCounts();
     Evict();
 }
 
