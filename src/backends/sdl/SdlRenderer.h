@@ -30,9 +30,14 @@ class SdlFontLibrary;
 // a size between two whole pixels reuses the nearest whole size, slightly scaled. Entries not
 // drawn for EVICT_AFTER_RENDERS renders are dropped, and the oldest go first once the cache
 // holds more than MAX_CACHE_BYTES of pixels.
+//
+// EVICT_AFTER_RENDERS is two seconds at 60 frames a second: longer than a count from 0 to 100
+// that shows a number a frame takes to come round (101 renders), so a percentage beside a ring
+// that counts again finds every number still cached, while a text that has gone is dropped
+// soon after.
 class SdlRenderer : public Renderer {
 public:
-    static constexpr std::uint64_t EVICT_AFTER_RENDERS = 90;
+    static constexpr std::uint64_t EVICT_AFTER_RENDERS = 120;
     static constexpr std::size_t MAX_CACHE_BYTES = 48u << 20;
 
     struct Stats {

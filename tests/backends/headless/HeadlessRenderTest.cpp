@@ -155,6 +155,19 @@ TEST_F(HeadlessRender, UnusedTextsLeaveTheCache) {
     EXPECT_EQ(drawer.GetStats().cachedTexts, withText - 1);
 }
 
+TEST_F(HeadlessRender, ACountThatComesRoundAgainIsRasterisedOnce) {
+    // A percentage counting 0 to 100 a frame a number, three times over, beside a caption.
+    SdlRenderer& drawer = screen.Drawer();
+    const auto before = drawer.GetStats().rasterised;
+    for (int frame = 0; frame < 3 * 101; ++frame) {
+        DrawList list;
+        list.AddText(Label(std::to_string(frame % 101) + "%", {10, 10}, 24, {1, 1, 1, 1}));
+        list.AddText(Label("Score", {10, 50}, 24, {1, 1, 1, 1}));
+        screen.Draw(list, {0, 0, 0, 1});
+    }
+    EXPECT_EQ(drawer.GetStats().rasterised - before, 102u); // each number once, and the caption
+}
+
 TEST_F(HeadlessRender, ScreenshotsReadBackAsDrawn) {
     const std::filesystem::path dir = std::filesystem::path(TWINSAY_TEST_TMP) / "headless-render";
     std::filesystem::create_directories(dir);
