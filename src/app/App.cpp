@@ -17,6 +17,7 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "engine/system/Files.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "engine/system/Resources.h"
@@ -118,12 +119,9 @@ bool App::Start(std::string& error) {
     Log::Info("[App] Assets from " + assets);
     const std::string fonts = assets + "/fonts";
 
-    SdlDevice::Options deviceOptions;
-    deviceOptions.dataDir = options.dataDir;
-    deviceOptions.language = options.language;
-    deviceOptions.region = options.region;
-    deviceOptions.openBrowser = !options.headless;
-    device = std::make_unique<SdlDevice>(deviceOptions);
+    if (!device) MakeDevice();
+    // Before anything is opened or read: a second copy on the same folder stops here.
+    if (!LockDataFolder(error)) return false;
 
     if (options.headless) {
         auto h = std::make_unique<HeadlessBackend>();
@@ -183,8 +181,42 @@ bool App::Start(std::string& error) {
     return true;
 }
 
+void App::MakeDevice() {
+    SdlDevice::Options deviceOptions;
+    deviceOptions.dataDir = options.dataDir;
+    deviceOptions.language = options.language;
+    deviceOptions.region = options.region;
+    deviceOptions.openBrowser = !options.headless;
+    device = std::make_unique<SdlDevice>(deviceOptions);
+}
+
+bool App::LockDataFolder(std::string& error) {
+    const std::string folder = device->PersistentDataPath();
+    if (folder.empty()) return true; // nothing is written: nothing to guard
+    dataLock = std::make_unique<files::FolderLock>();
+    std::string why;
+    switch (dataLock->Acquire(folder, DATA_LOCK_NAME, why)) {
+    case files::FolderLock::Outcome::Held:
+        Log::Info("[App] Player data in " + folder + ", locked for this run");
+        return true;
+    case files::FolderLock::Outcome::Busy:
+        dataLock.reset();
+        error = "the game is already running with the data folder " + folder +
+                "; close that copy first, or give this one its own --data-dir";
+        return false;
+    case files::FolderLock::Outcome::Unavailable:
+        dataLock.reset();
+        Log::Warning("[App] " + why + "; the player data is not guarded against a second copy of the game");
+        return true;
+    }
+    return true;
+}
+
 void App::Stop() {
-    if (!started) return;
+    if (!started) {
+        dataLock.reset(); // a start that failed lets go too
+        return;
+    }
     started = false;
     // The event system and the phase hooks go before the engine; the engine's objects are
     // destroyed (OnDestroy runs) while the device, input and fonts still exist.
@@ -203,6 +235,7 @@ void App::Stop() {
     window = nullptr;
     headless = nullptr;
     device.reset();
+    dataLock.reset(); // after the last save
 }
 
 void App::LatePhase() {

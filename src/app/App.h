@@ -22,6 +22,9 @@ class SdlDevice;
 class SdlWindowBackend;
 class UISystem;
 struct BackendEvent;
+namespace files {
+class FolderLock;
+}
 } // namespace tw
 
 namespace tw::app {
@@ -51,6 +54,8 @@ public:
     // A headless run without a script or --quit-after stops after this long.
     static constexpr double DEFAULT_HEADLESS_SECONDS = 1.0;
     static constexpr int EXIT_STARTUP_FAILED = 1;
+    // The lock file in the data folder: one running game per folder.
+    static constexpr const char* DATA_LOCK_NAME = ".twinsay.lock";
 
     App(CommandLineOptions options, GameHooks hooks);
     ~App() override;
@@ -58,7 +63,8 @@ public:
     App& operator=(const App&) = delete;
 
     // Runs the game to its end; returns the exit status (0 fine, also after SIGTERM or SIGINT;
-    // 2 bad script; 1 start-up failed). Messages for the player go to standard error.
+    // 2 bad script; 1 start-up failed, another copy of the game holding the data folder
+    // included). Messages for the player go to standard error.
     int Run();
 
     // Where something else runs the frames (the browser, one per display frame): Launch()
@@ -87,6 +93,9 @@ public:
 private:
     bool Start(std::string& error);
     void Stop();
+    void MakeDevice();
+    // Takes the data folder's lock; false (with the message) when another copy holds it.
+    bool LockDataFolder(std::string& error);
     bool PumpEvents(); // window events into the input queue; false on quit
     void LatePhase();
     bool ShouldStop() const;
@@ -95,6 +104,7 @@ private:
     GameHooks hooks;
     SceneSettings settings;
 
+    std::unique_ptr<files::FolderLock> dataLock;
     std::unique_ptr<SdlDevice> device;
     std::unique_ptr<Backend> backend;
     SdlWindowBackend* window = nullptr;

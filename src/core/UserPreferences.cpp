@@ -64,16 +64,18 @@ void UserPreferences::Load() {
     const Device* device = Device::Current();
     const std::string folder = device ? device->PersistentDataPath() : std::string();
     path.clear();
+    memoryOnly.clear();
     if (folder.empty()) {
         // Never fall back to the file system's root: keep the record in memory only.
         Log::Error("[Save System] No persistent data folder; the user preferences are kept in memory only");
+        memoryOnly = "no persistent data folder";
     } else {
         path = folder + userPreferencesFile;
         files::RemoveStaleTemporary(path);
     }
 
     std::optional<PlayerData> stored;
-    if (!path.empty() && files::Exists(path)) {
+    if (!path.empty()) {
         stored = ReadFile();
     } else {
         Log::Info("[Save System] Local User Preferences doesn't exists");
@@ -84,6 +86,10 @@ void UserPreferences::Load() {
 
 bool UserPreferences::Save() {
     ApplyFeedbackSettings();
+    if (!memoryOnly.empty()) {
+        Log::Info("[Save System] User Preferences not written: kept in memory only (" + memoryOnly + ")");
+        return false;
+    }
     Log::Info("Saving User Preferences");
     return SaveLocal(GetEncryptedPlayerData());
 }
@@ -118,14 +124,27 @@ bool UserPreferences::SaveLocal(const std::string& data) {
 }
 
 std::optional<PlayerData> UserPreferences::ReadFile() {
-    const std::optional<std::string> text = files::ReadWhole(path, MAX_FILE_BYTES);
-    if (!text) {
-        MoveAside("it cannot be read");
+    const files::ReadResult read = files::ReadWholeChecked(path, MAX_FILE_BYTES);
+    switch (read.status) {
+    case files::ReadResult::Status::Missing:
+        Log::Info("[Save System] Local User Preferences doesn't exists");
         return std::nullopt;
+    case files::ReadResult::Status::Failed:
+        // Not damage: a file this run may not read (another user's, after a run with sudo),
+        // a failing disk, a folder in its place. Whatever it holds stays as it is.
+        KeepInMemoryOnly("Local User Preferences cannot be read (" +
+                             (read.error.empty() ? std::string("out of memory") : read.error) + ")",
+                         "the file cannot be read");
+        return std::nullopt;
+    case files::ReadResult::Status::TooLarge:
+        MoveAside("it is far too large for a player data record");
+        return std::nullopt;
+    case files::ReadResult::Status::Read:
+        break;
     }
-    const std::optional<std::string> json = DES::DecryptFromBase64(*text, DESKey);
+    const std::optional<std::string> json = DES::DecryptFromBase64(read.content, DESKey);
     if (!json) {
-        MoveAside(WhyItDoesNotDecrypt(*text));
+        MoveAside(WhyItDoesNotDecrypt(read.content));
         return std::nullopt;
     }
     std::optional<PlayerData> record = PlayerData::FromJson(*json);
@@ -137,9 +156,9 @@ std::optional<PlayerData> UserPreferences::ReadFile() {
 }
 
 void UserPreferences::MoveAside(std::string_view reason) {
-    std::string message = "[Save System] Local User Preferences unreadable (";
+    std::string message = "Local User Preferences unreadable (";
     message += reason;
-    message += "); starting with fresh preferences";
+    message += ")";
     for (int n = 1; n <= MAX_UNREADABLE_COPIES; ++n) {
         std::filesystem::path aside = path;
         aside += ".unreadable-" + std::to_string(n);
@@ -147,15 +166,26 @@ void UserPreferences::MoveAside(std::string_view reason) {
         if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found)
             continue;
         if (ActiveFileOps().rename(path.c_str(), aside.c_str()) == 0) {
-            Log::Error(message + "; the file was kept as " + aside.filename().string());
+            Log::Error("[Save System] " + message + "; starting with fresh preferences; the file was kept as " +
+                       aside.filename().string());
         } else {
             const int error = errno;
-            Log::Error(message + "; moving the file aside to " + aside.filename().string() +
-                       " failed: " + std::generic_category().message(error));
+            KeepInMemoryOnly(message + "; moving the file aside to " + aside.filename().string() +
+                                 " failed: " + std::generic_category().message(error),
+                             "the unreadable file could not be moved aside");
         }
         return;
     }
-    Log::Error(message + "; the file could not be kept (too many unreadable copies)");
+    // Never overwrite a file that could not be kept: it may be all that is left of a record.
+    KeepInMemoryOnly(message + "; it cannot be kept aside (" + std::to_string(MAX_UNREADABLE_COPIES) +
+                         " unreadable copies are there already)",
+                     "the unreadable file could not be moved aside");
+}
+
+void UserPreferences::KeepInMemoryOnly(const std::string& what, const std::string& reason) {
+    memoryOnly = reason;
+    Log::Error("[Save System] " + what + "; the file is left as it is, and this run keeps the user "
+               "preferences in memory only, starting from fresh ones: nothing is saved");
 }
 
 } // namespace tw

@@ -20,16 +20,22 @@ namespace tw {
 // straight away.
 //
 // The file, data folder + "/userPreferences.dat", is the Base64 text of the DES-encrypted
-// compact JSON of the record. A file that exists but cannot be read back is moved aside to
-// "userPreferences.dat.unreadable-<n>" beside it, and the game goes on with a fresh record.
-// Saving goes through a temporary file and a rename, so the file is always either the old or
-// the new record; a failed save is logged and the record in memory keeps its values.
+// compact JSON of the record. A file that was read but does not decode into a record (or is
+// far too large to be one) is damaged: it is moved aside to "userPreferences.dat.unreadable-<n>"
+// beside it, and the game goes on with a fresh record. A file that cannot be read at all
+// (permissions, an I/O error, a folder in its place) is not damage: it is left alone, and so
+// is a damaged file that cannot be moved aside; the run then keeps a fresh record in memory
+// only and never writes the file (logged). Saving goes through a temporary file and a rename,
+// so the file is always either the old or the new record; a failed save is logged and the
+// record in memory keeps its values.
 class UserPreferences : public Singleton<UserPreferences> {
 public:
     // The key of the player data file, a build setting. Never logged.
     static constexpr std::string_view DESKey = TWINSAY_PLAYER_DATA_KEY;
     static_assert(DES::IsValidKey(DESKey), "TWINSAY_PLAYER_DATA_KEY must be exactly 8 ASCII characters");
 
+    // The data file's name in the data folder.
+    static constexpr std::string_view FILE_NAME = "userPreferences.dat";
     // Unreadable files kept beside the data file are numbered from 1 up to this.
     static constexpr int MAX_UNREADABLE_COPIES = 1000;
     // A record's file is under 200 bytes; anything far larger is not one, and is refused
@@ -40,7 +46,8 @@ public:
 
     // Reads the record from the file (or starts a fresh one), then saves it.
     void Load();
-    // Writes the whole record to the file. False (and logged) when the write failed. The
+    // Writes the whole record to the file. False (and logged) when the write failed or when
+    // this run keeps the record in memory only. The
     // record's Sound and Vibration settings take effect first, whether or not the write works.
     bool Save();
     // Switches the game's sound and vibration on or off as the record says (Load and Save do).
@@ -48,6 +55,9 @@ public:
 
     // The data file's full path; empty when the device gives no data folder.
     const std::filesystem::path& FilePath() const { return path; }
+    // Why this run writes nothing (no data folder, a file it cannot read or keep aside);
+    // empty when it saves.
+    const std::string& MemoryOnlyReason() const { return memoryOnly; }
 
     static void BindMethods();
 
@@ -59,6 +69,7 @@ protected:
 private:
     const std::string userPreferencesFile = "/userPreferences.dat";
     std::filesystem::path path;
+    std::string memoryOnly;
 
     void InitializePlayerData();
     std::string GetEncryptedPlayerData() const;
@@ -66,6 +77,8 @@ private:
     // read back.
     std::optional<PlayerData> ReadFile();
     void MoveAside(std::string_view reason);
+    // Stops all writing for this run; logs `what` and that nothing is saved.
+    void KeepInMemoryOnly(const std::string& what, const std::string& reason);
 };
 
 } // namespace tw

@@ -122,7 +122,7 @@ TEST_F(UserPreferencesTest, SavingTheSameRecordGivesTheSameBytes) {
     const std::string first = Read(File());
     ASSERT_TRUE(store->Save());
     EXPECT_EQ(Read(File()), first);
-    EXPECT_FALSE(std::filesystem::exists(files::TemporaryPathFor(File())));
+    EXPECT_TRUE(files::StaleTemporaries(File()).empty());
 }
 
 TEST_F(UserPreferencesTest, UnreadableFileIsMovedAsideAndReplacedByAFreshRecord) {

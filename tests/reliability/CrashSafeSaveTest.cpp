@@ -155,7 +155,7 @@ TEST_F(CrashSafeSave, EveryKillLeavesTheOldOrTheNewRecord) {
             ++midSave;
             if (isStarted) ++newerRecord;
         }
-        const bool leftover = std::filesystem::exists(Temporary());
+        const bool leftover = AnyTemporary();
         if (leftover) ++leftovers;
 
         // The next start reads the file, not the temporary, and removes the temporary.
@@ -164,7 +164,7 @@ TEST_F(CrashSafeSave, EveryKillLeavesTheOldOrTheNewRecord) {
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->playerData, *inFile)
             << "kill " << k << (leftover ? " (with a leftover temporary)" : "");
-        EXPECT_FALSE(std::filesystem::exists(Temporary())) << "kill " << k;
+        EXPECT_FALSE(AnyTemporary()) << "kill " << k;
         EXPECT_EQ(CountFiles("userPreferences.dat.unreadable"), 0) << log.Dump();
         EXPECT_EQ(test::ReadBytes(File()), test::FileTextOf(*inFile));
         Stop();

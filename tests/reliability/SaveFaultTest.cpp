@@ -117,8 +117,8 @@ protected:
 
 TEST_F(SaveFaults, EveryFailingCallKeepsTheOldFileAndTheRecord) {
     const std::vector<Call> trace = TraceOfOneSave();
-    // unlink (a stale temporary), open, write, fsync, close, rename, and the folder's
-    // open, fsync, close.
+    // open (a new temporary), write, fsync, close, rename, and the folder's open, fsync,
+    // close.
     ASSERT_GE(trace.size(), 6u);
     int rename = -1;
     for (std::size_t i = 0; i < trace.size(); ++i)
@@ -147,12 +147,11 @@ TEST_F(SaveFaults, EveryFailingCallKeepsTheOldFileAndTheRecord) {
             ++injected;
             ASSERT_TRUE(plan.fired);
 
-            // Only a real failure before the new file is in place may fail the save: a stale
-            // temporary that cannot be removed, an interrupted call (retried), a short write
-            // (continued) and the folder's flush after the rename (best effort) may not.
+            // Only a real failure before the new file is in place may fail the save: an
+            // interrupted call (retried), a short write (continued) and the folder's flush
+            // after the rename (best effort) may not.
             const bool hardError = fault == Fault::Eio || fault == Fault::Enospc;
-            const bool mayFail =
-                at > 0 && at <= rename && (hardError || (fault == Fault::Eintr && call == Call::Rename));
+            const bool mayFail = at <= rename && (hardError || (fault == Fault::Eintr && call == Call::Rename));
             if (!mayFail) {
                 EXPECT_TRUE(saved) << log.Dump();
             }
@@ -161,7 +160,7 @@ TEST_F(SaveFaults, EveryFailingCallKeepsTheOldFileAndTheRecord) {
             }
 
             EXPECT_EQ(store->playerData, NewRecord()) << "the record in memory keeps its values";
-            EXPECT_FALSE(std::filesystem::exists(Temporary()));
+            EXPECT_FALSE(AnyTemporary());
             if (saved) {
                 EXPECT_EQ(test::ReadBytes(File()), test::FileTextOf(NewRecord()));
             } else {
@@ -201,12 +200,12 @@ TEST_F(SaveFaults, AStaleTemporaryIsRemovedAtTheNextStart) {
     InstallFaultyOps(write, Fault::Eio, /*failUnlinksAfter=*/true);
     EXPECT_FALSE(store->Save());
     ActiveFileOps() = PosixFileOps();
-    ASSERT_TRUE(std::filesystem::exists(Temporary())) << "the temporary should have stayed";
+    ASSERT_TRUE(AnyTemporary()) << "the temporary should have stayed";
     EXPECT_EQ(test::ReadBytes(File()), before);
 
     UserPreferences* next = Start();
     ASSERT_NE(next, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+    EXPECT_FALSE(AnyTemporary());
     EXPECT_EQ(next->playerData, OldRecord());
     EXPECT_EQ(test::ReadBytes(File()), before);
 }

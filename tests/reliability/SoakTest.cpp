@@ -351,7 +351,7 @@ protected:
         if (store && !faultyDisk && *saved != store->playerData)
             Fail("the player data file holds another record than the game: " + saved->ToJson() + " vs " +
                  store->playerData.ToJson());
-        if (std::filesystem::exists(Temporary())) Fail("a temporary file is left");
+        if (AnyTemporary()) Fail("a temporary file is left");
     }
 
     // Every other write fails, on average, as on a disk that is full now and then.

@@ -60,7 +60,8 @@ protected:
     std::optional<Engine> engine;
 
     std::filesystem::path File() const { return folder / "userPreferences.dat"; }
-    std::filesystem::path Temporary() const { return files::TemporaryPathFor(File()); }
+    // Whether a temporary of the file (any of the names saving gives them) is there.
+    bool AnyTemporary() const { return !files::StaleTemporaries(File()).empty(); }
 
     void SetUp() override {
         folder = FreshTestFolder();

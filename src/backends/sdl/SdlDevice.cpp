@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/system/LanguageNames.h"
 #include "engine/system/LocaleEnvironment.h"
@@ -63,23 +68,63 @@ std::string SdlDevice::ApplicationId() const {
     return TWINSAY_APP_ID;
 }
 
-std::string SdlDevice::PersistentDataPath() const {
-    if (!dataPath.empty()) return dataPath;
+namespace {
+
+// An absolute folder other than the root, without its trailing slashes; "" otherwise.
+std::string UsableBase(const char* folder) {
+    if (!folder || folder[0] != '/') return {};
+    std::string base = folder;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+std::string AccountHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384u);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
+} // namespace
+
+std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome) {
+    // As the XDG base directory rule has it: XDG_DATA_HOME only when it is an absolute path,
+    // else ~/.local/share.
+    if (std::string base = UsableBase(xdgDataHome); !base.empty()) return base + "/twinsay";
+    for (const char* h : {home, accountHome.c_str()})
+        if (std::string base = UsableBase(h); !base.empty()) return base + "/.local/share/twinsay";
+    return {};
+}
+
+std::string SdlDevice::DataFolder() const {
     std::string path = options.dataDir;
-    if (path.empty()) {
-        if (char* pref = SDL_GetPrefPath("", "twinsay")) {
-            path = pref;
-            SDL_free(pref);
-        } else {
-            Log::Error(std::string("No per-user folder for the game: ") + SDL_GetError());
-            path = ".";
-        }
-    }
+    if (path.empty()) path = PerUserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), AccountHome());
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
+    return path;
+}
+
+std::string SdlDevice::PersistentDataPath() const {
+    if (dataPathChosen) return dataPath;
+    dataPathChosen = true;
+    const std::string path = DataFolder();
+    if (path.empty()) {
+        // Never the current folder, never the root: the game plays on with nothing saved.
+        Log::Error("No per-user folder for the game: XDG_DATA_HOME and HOME name no folder, and the "
+                   "account has no home folder; the player data is kept in memory only");
+        return dataPath;
+    }
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) Log::Error("Cannot create the data folder " + path + ": " + ec.message());
+    if (ec) {
+        Log::Error("Cannot create the data folder " + path + ": " + ec.message() +
+                   "; the player data is kept in memory only");
+        return dataPath;
+    }
     dataPath = path;
     return dataPath;
 }

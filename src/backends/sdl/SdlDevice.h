@@ -7,11 +7,11 @@
 
 namespace tw {
 
-// The desktop device: SDL's per-user folder, the preferred locale, the browser.
+// The desktop device: the per-user data folder, the preferred locale, the browser.
 class SdlDevice : public Device {
 public:
     struct Options {
-        std::string dataDir;                 // "" = SDL_GetPrefPath
+        std::string dataDir;                 // "" = the per-user folder (PerUserDataFolder)
         std::optional<std::string> language; // overrides the system language (an English name)
         std::optional<std::string> region;   // overrides the region, passed on as given
         bool openBrowser = true;             // false: web addresses are logged, not opened (headless)
@@ -22,7 +22,17 @@ public:
     std::string SystemLanguage() const override { return language; }
     std::optional<std::string> Region() const override { return region; }
     std::string ApplicationId() const override;
+    // The data folder, created on the first call: --data-dir, else the per-user folder.
+    // Empty (the player data is then kept in memory only; logged) when there is no per-user
+    // folder or the folder cannot be created.
     std::string PersistentDataPath() const override;
+    // The folder PersistentDataPath() uses, without creating it; "" when there is none.
+    std::string DataFolder() const;
+    // The per-user data folder on Linux: $XDG_DATA_HOME/twinsay when XDG_DATA_HOME is an
+    // absolute path, else <home>/.local/share/twinsay with $HOME, or when HOME is unset, empty
+    // or relative, the account's home folder from the password database. A home of "/" does
+    // not count. "" when nothing is left.
+    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome);
     // Only https addresses are handed to the browser; anything else is refused and logged.
     bool OpenUrl(const std::string& url) override;
     void Quit() override { quitRequested = true; }
@@ -41,6 +51,7 @@ private:
     std::string language;
     std::optional<std::string> region;
     mutable std::string dataPath;
+    mutable bool dataPathChosen = false;
     bool quitRequested = false;
     bool paused = false;
 };

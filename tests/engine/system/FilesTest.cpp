@@ -143,7 +143,7 @@ TEST_F(FilesTest, WritesReadsAndReplaces) {
     const std::string binary("a\0b\r\n\xff", 6);
     ASSERT_TRUE(files::WriteWholeAtomic(target, binary).ok);
     EXPECT_EQ(files::ReadWhole(target), binary);
-    EXPECT_FALSE(fs::exists(files::TemporaryPathFor(target)));
+    EXPECT_TRUE(files::StaleTemporaries(target).empty());
 
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -225,7 +225,7 @@ TEST_F(FilesTest, FailuresLeaveTheOldFileAndNoTemporary) {
                 EXPECT_NE(result.error.find(std::generic_category().message(last.error)), std::string::npos)
                     << result.error;
             }
-            EXPECT_FALSE(fs::exists(files::TemporaryPathFor(target)));
+            EXPECT_TRUE(files::StaleTemporaries(target).empty());
             if (oldFileExists) {
                 EXPECT_EQ(Get(target), oldContent);
             } else {
@@ -263,7 +263,7 @@ TEST_F(FilesTest, InterruptedAndShortWritesStillSucceed) {
         ActiveFileOps() = PosixFileOps();
         EXPECT_TRUE(result.ok) << result.error;
         EXPECT_EQ(Get(target), content);
-        EXPECT_FALSE(fs::exists(files::TemporaryPathFor(target)));
+        EXPECT_TRUE(files::StaleTemporaries(target).empty());
     }
 }
 
@@ -282,7 +282,10 @@ TEST_F(FilesTest, StaleTemporaryIsRemovedAndNeverWrittenThrough) {
     EXPECT_EQ(Get(victim), "keep me");
     EXPECT_EQ(Get(target), "record");
     EXPECT_FALSE(fs::is_symlink(target));
+    // A write leaves what is not its own alone; the sweep at start-up removes the link.
+    files::RemoveStaleTemporary(target);
     EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    EXPECT_EQ(Get(victim), "keep me");
 }
 
 TEST_F(FilesTest, MissingFolderIsReportedNotThrown) {
