@@ -42,8 +42,8 @@ play-web: web
 	scripts/web-serve $(WEB_BUILD)/dist --port $(WEB_PORT)
 
 # The page's tests and the game's journeys in Debian's Chromium on a phone profile.
-web-test: web
-	cd web && TWINSAY_WEB_DIST=$(CURDIR)/$(WEB_BUILD)/dist node --test tests/
+web-test: web build
+	cd web && TWINSAY_WEB_DIST=$(CURDIR)/$(WEB_BUILD)/dist TWINSAY_NATIVE_BIN=$(CURDIR)/$(BUILD)/twinsay node --test tests/
 
 # Download size, start-up time (CPU throttled 4x), frame time and memory of the browser build.
 bench-web: web

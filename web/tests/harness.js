@@ -64,10 +64,11 @@ function findChromium() {
 
 // Serves `root` on 127.0.0.1 at `port` (0: a free one). `requests` lists what was served
 // (path, status, bytes), for the benchmark's list of fetched files. `offline()` makes every
-// request fail, as a network that has gone.
+// request fail, as a network that has gone; `refused` lists the paths asked for meanwhile.
 function startServer(root, { log = false, port = 0 } = {}) {
     const base = fs.realpathSync(root);
     const requests = [];
+    const refused = [];
     let down = false;
     const server = http.createServer((req, res) => {
         const url = new URL(req.url, 'http://127.0.0.1');
@@ -79,6 +80,7 @@ function startServer(root, { log = false, port = 0 } = {}) {
             return;
         }
         if (down) {
+            refused.push(url.pathname);
             req.socket.destroy();
             return;
         }
@@ -122,6 +124,7 @@ function startServer(root, { log = false, port = 0 } = {}) {
             resolve({
                 url: `http://127.0.0.1:${port}/`,
                 requests,
+                refused,
                 offline(value = true) { down = value; },
                 close: () => new Promise((done) => {
                     server.closeAllConnections();
@@ -149,6 +152,104 @@ function referenceToClient(rect, refX, refY) {
     return {
         x: rect.left + (rect.width - REFERENCE.width * scale) / 2 + refX * scale,
         y: rect.top + (rect.height - REFERENCE.height * scale) / 2 + refY * scale,
+    };
+}
+
+// --- The scene, as window.twinsay.dump() gives it ----------------------------------------------
+// Objects are { path, name, active, alpha, rect: { x, y, width, height } in reference units,
+// scale, text, components: { ClassName: { field: value } } }, in scene order.
+
+const SHOWN_ALPHA = 0.99;
+
+// The first object whose path ends with `pathEnd` (a whole path or its last segments).
+function find(scene, pathEnd) {
+    return (scene.objects || []).find((o) => o.path === pathEnd || (o.path && o.path.endsWith('/' + pathEnd)));
+}
+
+// Whether an object at `pathEnd` is active and shown whole (panels fade in: before that a tap
+// may hit what is under them, or nothing).
+function shown(scene, pathEnd) {
+    const o = find(scene, pathEnd);
+    return o && o.active && o.alpha >= SHOWN_ALPHA ? o : null;
+}
+
+// Whether any active object's path starts with `prefix` (a panel and everything in it).
+function present(scene, prefix) {
+    return (scene.objects || []).some((o) => o.active && o.path && (o.path === prefix || o.path.startsWith(prefix + '/')));
+}
+
+// The button a player can press now that is bound to `handler`: `OnAgreeButtonPressed` or
+// `RODOInfoPanelController.OnAgreeButtonPressed`, as the desktop scripts' @Handler target. It
+// is active, shown whole and interactable.
+function button(scene, handler) {
+    const bound = (name) => name === handler || name.endsWith('.' + handler);
+    return (scene.objects || []).find((o) => {
+        const b = o.components && o.components.UI_Button;
+        return b && o.active && o.alpha >= SHOWN_ALPHA && b.isInteractable && (b.OnButtonPressed || []).some(bound);
+    }) || null;
+}
+
+function centre(rect) {
+    return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };
+}
+
+// A text without the rich-text tags the game's Text component reads (<size=120>%</size>).
+function plainText(text) {
+    return typeof text === 'string' ? text.replace(/<\/?[a-z]+(=[^>]*)?>/gi, '') : text;
+}
+
+// A short picture of the scene for a failure message: what is shown, with its text.
+function describeScene(scene) {
+    if (!scene) return '(no scene)';
+    const lines = (scene.objects || [])
+        .filter((o) => o.active && o.alpha > 0 && !o.path.startsWith('(singleton)'))
+        .map((o) => {
+            const b = o.components && o.components.UI_Button;
+            const extra = [
+                o.alpha < SHOWN_ALPHA ? `alpha ${o.alpha.toFixed(2)}` : '',
+                typeof o.text === 'string' && o.text ? JSON.stringify(o.text.slice(0, 60)) : '',
+                b ? `[${(b.OnButtonPressed || []).join(',')}${b.isInteractable ? '' : ', not interactable'}]` : '',
+            ].filter(Boolean).join(' ');
+            return `  ${o.path}${extra ? ' ' + extra : ''}`;
+        });
+    return `time ${Number(scene.time).toFixed(2)} s, frame ${scene.frame}:\n${lines.join('\n')}`;
+}
+
+// The interface texts of a language, as the game reads them: assets/Languages/Strings_<Name>.ini,
+// a section per text with its `text` key. `^` is a space; `#` a line break where the text
+// object asks for line breaks.
+function readStrings(languageName) {
+    const file = path.resolve(__dirname, '..', '..', 'assets', 'Languages', `Strings_${languageName}.ini`);
+    const sections = new Map();
+    let current = null;
+    for (const raw of fs.readFileSync(file, 'utf8').split(/\r?\n/)) {
+        const line = raw.trim();
+        const header = /^\[(.+)\]$/.exec(line);
+        if (header) {
+            current = header[1];
+        } else if (current && line.startsWith('text=')) {
+            sections.set(current, line.slice('text='.length));
+        }
+    }
+    return {
+        text(section, { newLines = false } = {}) {
+            if (!sections.has(section)) throw new Error(`Strings_${languageName}.ini has no [${section}]`);
+            let t = sections.get(section);
+            if (newLines) t = t.replace(/#/g, '\n');
+            return t.replace(/\^/g, ' ');
+        },
+        // Every shown text object of the scene that takes its text from a section, whose
+        // text is not that section's: [] when the screen speaks this language throughout.
+        mismatches(scene) {
+            const wrong = [];
+            for (const o of scene.objects || []) {
+                const source = o.components && o.components.GetTranslatedText;
+                if (!source || !o.active || o.alpha < SHOWN_ALPHA) continue;
+                const expected = this.text(source.sectionName, { newLines: source.withNewLines });
+                if (o.text !== expected) wrong.push(`${o.path}: ${JSON.stringify(o.text)}, not ${JSON.stringify(expected)}`);
+            }
+            return wrong;
+        },
     };
 }
 
@@ -180,6 +281,13 @@ class Game {
         }
     }
 
+    // Reloads the page and waits for the game again; the log starts afresh.
+    async reload() {
+        this.logs.length = 0;
+        await this.page.reload();
+        await this.waitForGame();
+    }
+
     async state() {
         return this.page.evaluate(() => (window.twinsay ? window.twinsay.state : undefined));
     }
@@ -188,6 +296,25 @@ class Game {
     async dump() {
         const text = await this.page.evaluate(() => window.twinsay.dump());
         return typeof text === 'string' ? JSON.parse(text) : text;
+    }
+
+    // Reads the scene every `interval` ms until `condition(scene)` gives something truthy, and
+    // returns that. On time-out the error names `what` and shows the last scene.
+    async waitFor(what, condition, { timeout = 20000, interval = 60 } = {}) {
+        const end = Date.now() + timeout;
+        let scene = null;
+        for (;;) {
+            if ((await this.state()) !== 'running') {
+                throw new Error(`waiting for ${what}: the page is "${await this.state()}"\n${this.logs.join('\n')}`);
+            }
+            scene = await this.dump();
+            const result = condition(scene);
+            if (result) return result;
+            if (Date.now() > end) {
+                throw new Error(`no ${what} after ${timeout} ms; the last scene, ${describeScene(scene)}`);
+            }
+            await this.page.waitForTimeout(interval);
+        }
     }
 
     async canvasRect() {
@@ -211,9 +338,96 @@ class Game {
         await this.tapAt(r.x + r.width / 2, r.y + r.height / 2);
     }
 
+    // Waits for the button bound to `handler` (see button()) to stand still (the same
+    // rectangle in two scenes running: panels grow out of the button that opened them), taps
+    // its centre with a finger and returns the object tapped.
+    async tapButton(handler, options = {}) {
+        let last = null;
+        const same = (a, b) => ['x', 'y', 'width', 'height'].every((k) => Math.abs(a[k] - b[k]) < 0.5);
+        const target = await this.waitFor(`button for ${handler}`, (scene) => {
+            const b = button(scene, handler);
+            const still = b && last && b.path === last.path && same(b.rect, last.rect);
+            last = b;
+            return still ? b : null;
+        }, options);
+        const c = centre(target.rect);
+        await this.tapAt(c.x, c.y);
+        return target;
+    }
+
+    // Runs `action` with the game's frame loop stopped (Emscripten's Module.pauseMainLoop), so
+    // that the canvas holds one frame and the scene is that frame's: a dump and a screenshot
+    // taken meanwhile show the same moment. The loop goes on afterwards; the game's clock
+    // takes the stop as one long frame.
+    async still(action) {
+        await this.page.evaluate(() => window.Module.pauseMainLoop());
+        try {
+            return await action();
+        } finally {
+            await this.page.evaluate(() => window.Module.resumeMainLoop());
+        }
+    }
+
     async screenshot(file) {
         fs.mkdirSync(path.dirname(file), { recursive: true });
         return this.page.screenshot({ path: file });
+    }
+
+    // The bytes of a file of the game's IndexedDB-backed folder as stored in IndexedDB (IDBFS:
+    // a database named after the mount point, store FILE_DATA, keyed by path), or null.
+    async storedFile(file, mount = '/data') {
+        const bytes = await this.page.evaluate(([mountPoint, key]) => new Promise((resolve, reject) => {
+            const open = indexedDB.open(mountPoint);
+            open.onerror = () => reject(open.error);
+            open.onsuccess = () => {
+                const db = open.result;
+                if (!db.objectStoreNames.contains('FILE_DATA')) {
+                    db.close();
+                    resolve(null);
+                    return;
+                }
+                const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(key);
+                get.onerror = () => reject(get.error);
+                get.onsuccess = () => {
+                    db.close();
+                    const entry = get.result;
+                    resolve(entry && entry.contents ? Array.from(entry.contents) : null);
+                };
+            };
+        }), [mount, file]);
+        return bytes ? Buffer.from(bytes) : null;
+    }
+
+    // Until IndexedDB holds `file` as the game's file system has it now: what the game saved
+    // has reached the browser's storage, and a reload or a closed tab cannot lose it.
+    async waitForStored(file, { timeout = 5000 } = {}) {
+        const end = Date.now() + timeout;
+        for (;;) {
+            const current = await this.page.evaluate((f) => {
+                try {
+                    return Array.from(window.Module.FS.readFile(f));
+                } catch (e) {
+                    return null;
+                }
+            }, file);
+            const stored = await this.storedFile(file);
+            if (current && stored && stored.equals(Buffer.from(current))) return stored;
+            if (Date.now() > end) {
+                throw new Error(`${file} did not reach IndexedDB in ${timeout} ms (${current ? current.length : 'no'} bytes in the file system, ${stored ? stored.length : 'none'} stored)`);
+            }
+            await this.page.waitForTimeout(50);
+        }
+    }
+
+    // Log lines matching `pattern` (the game's log goes to the console).
+    logLines(pattern) {
+        return this.logs.filter((line) => pattern.test(line));
+    }
+
+    // What went wrong on the page: uncaught exceptions, console errors and the game's
+    // [error] lines.
+    problems() {
+        return this.logs.filter((line) => /^pageerror: |^error: |\[error\]/.test(line));
     }
 }
 
@@ -222,9 +436,17 @@ module.exports = {
     REFERENCE,
     WEBGL_ARGS,
     Game,
+    button,
+    centre,
+    describeScene,
+    find,
     findChromium,
     launchChromium,
     phoneContext,
+    plainText,
+    present,
+    readStrings,
     referenceToClient,
+    shown,
     startServer,
 };
