@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "backends/sdl/SdlWindowBackend.h"
 #include "core/Globals.h"
 #include "core/ScreenshotTaker.h"
+#include "core/UserPreferences.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -53,7 +55,8 @@ void OnStopSignal(int signal) {
 
 // For the length of a run: SIGTERM and SIGINT end it after the current frame, with or
 // without a window (SDL's own handlers only queue an event, which a headless run never
-// reads); a second one ends the process at once.
+// reads); a second one ends the process at once. SIGPIPE is ignored, so that a log pipe whose
+// reader has gone is a write error, not the end of the game.
 class StopSignals {
 public:
     StopSignals() {
@@ -64,17 +67,61 @@ public:
         stop.sa_flags = SA_RESETHAND;
         sigaction(SIGTERM, &stop, &oldTerm);
         sigaction(SIGINT, &stop, &oldInt);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &oldPipe);
     }
     ~StopSignals() {
         sigaction(SIGTERM, &oldTerm, nullptr);
         sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGPIPE, &oldPipe, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction oldTerm {}, oldInt {};
+    struct sigaction oldTerm {}, oldInt {}, oldPipe {};
 };
+
+namespace fs = std::filesystem;
+
+// Where writing to `path` would write: made absolute, with its symbolic links followed as far
+// as they lead (to a file that does not exist yet too) and those of its folders resolved.
+fs::path WhereItLeads(fs::path path) {
+    std::error_code ec;
+    path = fs::absolute(path, ec);
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hop) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : resolved;
+}
+
+// Whether two paths name one file that exists (hard links included).
+bool SameInode(const fs::path& a, const fs::path& b) {
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Why --log may not write to `log`, or "" when it may: the player data file, the files the
+// game keeps beside it (temporaries, copies kept aside) and the data folder's lock belong to
+// the game, under any name that leads to them.
+std::string LogFileClash(const std::string& log, const std::string& folder) {
+    if (folder.empty()) return {};
+    const fs::path target = WhereItLeads(log);
+    const fs::path dataFolder = WhereItLeads(folder);
+    const fs::path data = dataFolder / std::string(UserPreferences::FILE_NAME);
+    const fs::path lock = dataFolder / App::DATA_LOCK_NAME;
+    if (target == data || SameInode(target, data)) return log + " is the game's player data file";
+    if (target == lock || SameInode(target, lock)) return log + " is the data folder's lock file";
+    const bool inDataFolder = target.parent_path() == dataFolder || SameInode(target.parent_path(), dataFolder);
+    if (inDataFolder && target.filename().string().rfind(data.filename().string(), 0) == 0)
+        return log + " is one of the game's player data files";
+    return {};
+}
 
 } // namespace
 
@@ -355,9 +402,19 @@ int App::Run() {
         }
     }
     const StopSignals signals;
-    if (!options.logFile.empty() && !Log::OpenFile(options.logFile)) {
-        std::fprintf(stderr, "twinsay: --log: cannot write %s\n", options.logFile.c_str());
-        return EXIT_USAGE;
+    MakeDevice();
+    if (!options.logFile.empty()) {
+        // Checked before the file is opened: opening it would create it, and the game's own
+        // files are never to be written to by the log.
+        if (const std::string clash = LogFileClash(options.logFile, device->DataFolder()); !clash.empty()) {
+            std::fprintf(stderr, "twinsay: --log: %s; name another file\n", clash.c_str());
+            return EXIT_USAGE;
+        }
+        std::string why;
+        if (!Log::OpenFile(options.logFile, why)) {
+            std::fprintf(stderr, "twinsay: --log: cannot write %s: %s\n", options.logFile.c_str(), why.c_str());
+            return EXIT_USAGE;
+        }
     }
     std::string error;
     if (!Start(error)) {

@@ -63,8 +63,8 @@ public:
     App& operator=(const App&) = delete;
 
     // Runs the game to its end; returns the exit status (0 fine, also after SIGTERM or SIGINT;
-    // 2 bad script; 1 start-up failed, another copy of the game holding the data folder
-    // included). Messages for the player go to standard error.
+    // 2 bad script or --log file; 1 start-up failed, another copy of the game holding the data
+    // folder included). Messages for the player go to standard error.
     int Run();
 
     // Where something else runs the frames (the browser, one per display frame): Launch()

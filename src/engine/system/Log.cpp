@@ -1,5 +1,13 @@
 #include "engine/system/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 namespace tw {
 
 namespace {
@@ -8,7 +16,26 @@ StreamLogSink& StderrSink() {
     return sink;
 }
 LogSink* currentSink = nullptr;
-std::FILE* logFile = nullptr;
+int logFile = -1;
+std::string logFileName;
+
+// Writes the whole line to the log file. The first failure (a full disk, /dev/full, a pipe
+// whose reader has gone) is told once on standard error, and the file gets no more lines.
+void WriteToFile(std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(logFile, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            std::fprintf(stderr, "twinsay: --log: cannot write %s: %s; the log file gets no more lines\n",
+                         logFileName.c_str(), std::generic_category().message(err).c_str());
+            Log::CloseFile();
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
 } // namespace
 
 std::string_view ToString(LogLevel level) {
@@ -25,10 +52,19 @@ std::string_view ToString(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view line) {
     (currentSink ? *currentSink : static_cast<LogSink&>(StderrSink())).Write(level, line);
-    if (logFile) {
-        std::fprintf(logFile, "[%s] %.*s\n", ToString(level).data(), static_cast<int>(line.size()),
-                     line.data());
-        std::fflush(logFile);
+    if (logFile >= 0) {
+        try {
+            std::string text;
+            text.reserve(line.size() + 12);
+            text += '[';
+            text += ToString(level);
+            text += "] ";
+            text += line;
+            text += '\n';
+            WriteToFile(text);
+        } catch (...) {
+            // out of memory: the line is lost from the file, not from the sink
+        }
     }
 }
 
@@ -38,15 +74,37 @@ LogSink* Log::SetSink(LogSink* sink) {
     return old;
 }
 
-bool Log::OpenFile(const std::string& path) {
+bool Log::OpenFile(const std::string& path, std::string& error) {
     CloseFile();
-    logFile = std::fopen(path.c_str(), "a");
-    return logFile != nullptr;
+    // Without blocking: a FIFO nobody reads fails at once (ENXIO) instead of hanging the start.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        error = std::generic_category().message(err);
+        if (err == ENXIO) error += " (a pipe that nobody reads)";
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        error = std::generic_category().message(EISDIR);
+        return false;
+    }
+    // Once open, lines are written as to standard error: a reader that is slow holds the game
+    // back rather than losing lines.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    logFile = fd;
+    logFileName = path;
+    return true;
 }
 
 void Log::CloseFile() {
-    if (logFile) std::fclose(logFile);
-    logFile = nullptr;
+    if (logFile >= 0) ::close(logFile);
+    logFile = -1;
 }
 
 void StreamLogSink::Write(LogLevel level, std::string_view line) {

@@ -30,8 +30,11 @@ public:
 
     // Replaces the sink; null restores standard error. Returns the previous sink.
     static LogSink* SetSink(LogSink* sink);
-    // Sends every line to a file as well as to the current sink; false when it cannot be opened.
-    static bool OpenFile(const std::string& path);
+    // Sends every line to a file as well as to the current sink (appended; created when
+    // missing); false with the reason when it cannot be opened. The open never waits (a FIFO
+    // without a reader fails). The first line that cannot be written is reported once on
+    // standard error, and the file is closed.
+    static bool OpenFile(const std::string& path, std::string& error);
     static void CloseFile();
 };
 
