@@ -340,11 +340,7 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
         await context.close();
     });
 
-    test('a start activates the app once', {
-        todo: 'the browser build reports a pause and a return before its first frame: SDL recreates ' +
-            'the window for its WebGL renderer, hiding and showing it, and the web backend takes the ' +
-            'window\'s HIDDEN and SHOWN for the tab going away and back',
-    }, async () => {
+    test('a start activates the app once', async () => {
         const { context, game } = await open('?language=en&region=US');
         const menu = await game.waitFor('the main menu', (s) => (s.time >= 1 ? mainMenu(s) : null));
         const calls = sdkCalls(menu, 'AnalyticsClient').map((c) => c.op);

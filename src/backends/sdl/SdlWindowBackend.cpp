@@ -9,6 +9,10 @@
 #include "backends/sdl/SdlScreenshot.h"
 #include "engine/system/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "backends/web/WebPage.h"
+#endif
+
 namespace tw {
 
 SdlWindowBackend::SdlWindowBackend() = default;
@@ -140,6 +144,9 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
               ", drawing " + std::to_string(static_cast<int>(size.x)) + "x" +
               std::to_string(static_cast<int>(size.y)) + " pixels with " + rendererName);
     OpenSoundAndHaptics(options.soundsFolder);
+#ifdef __EMSCRIPTEN__
+    web::WatchVisibility(); // after the renderer: SDL drops the page's handlers when it takes the canvas
+#endif
     return true;
 }
 
@@ -174,6 +181,14 @@ void SdlWindowBackend::PollEvents(std::vector<BackendEvent>& out) {
         out.push_back({paused ? BackendEvent::Kind::Pause : BackendEvent::Kind::Resume, {}, {}});
         if (!paused) pacer.Reset();
     };
+#ifdef __EMSCRIPTEN__
+    // A browser tab that is hidden (another tab, the home screen, a locked phone) is the
+    // game in the background. The page's own visibilitychange says so, not SDL's window
+    // events: SDL also hides and shows the window when its renderer takes the canvas. A
+    // hidden tab runs no frames, so its hiding and its return arrive here together.
+    for (const bool hidden : web::TakeVisibilityChanges())
+        if (hidden != (device && device->Paused())) pause(hidden);
+#endif
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
@@ -191,14 +206,6 @@ void SdlWindowBackend::PollEvents(std::vector<BackendEvent>& out) {
                 pause(true);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
                 pause(false);
-#ifdef __EMSCRIPTEN__
-            // A browser tab that is hidden (another tab, the home screen, a locked phone) is
-            // the game in the background; SDL reports the page's visibilitychange so.
-            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !(device && device->Paused()))
-                pause(true);
-            else if (e.window.event == SDL_WINDOWEVENT_SHOWN && device && device->Paused())
-                pause(false);
-#endif
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||

@@ -1,6 +1,9 @@
 #include "backends/web/WebPage.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <utility>
 
 namespace tw::web {
 
@@ -8,6 +11,12 @@ namespace {
 
 std::string (*sceneDump)() = nullptr;
 std::string lastDump; // alive until the next call, while the page copies it
+std::vector<bool> visibilityChanges;
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    visibilityChanges.push_back(event->hidden != 0);
+    return EM_FALSE;
+}
 
 } // namespace
 
@@ -29,6 +38,14 @@ void PersistData() {
     EM_ASM({
         if (typeof window.twinsayPersist === 'function') window.twinsayPersist();
     });
+}
+
+void WatchVisibility() {
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibilityChange);
+}
+
+std::vector<bool> TakeVisibilityChanges() {
+    return std::exchange(visibilityChanges, {});
 }
 
 void OpenInNewTab(const std::string& url) {

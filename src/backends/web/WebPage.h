@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tw::web {
 
@@ -14,6 +15,10 @@ void NotifyFirstFrame();
 void NotifyClosed(const std::string& languageCode);
 // The player data changed: the page writes the data folder back to IndexedDB now.
 void PersistData();
+// From now on, keeps each change of the page's visibility (visibilitychange: true when
+// hidden) for TakeVisibilityChanges, which hands them over in order and forgets them.
+void WatchVisibility();
+std::vector<bool> TakeVisibilityChanges();
 // Opens an https address in a new tab that cannot reach back into the game's page.
 void OpenInNewTab(const std::string& url);
 // Whether the browser can vibrate the device (navigator.vibrate), and one pulse.
