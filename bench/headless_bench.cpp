@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchRatios.h"
@@ -36,6 +37,7 @@
 #include "backends/sdl/SdlRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Tween.h"
+#include "engine/system/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -168,12 +170,26 @@ void BuildScreen(Engine& e) {
     animate->pulse = again;
 }
 
+// The headless screen says at every start that it has no sound; the tables read better
+// without that, so only warnings and errors reach standard error.
+class WarningsOnly : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override {
+        if (level != LogLevel::Info) stderrSink.Write(level, line);
+    }
+
+private:
+    StreamLogSink stderrSink{stderr};
+};
+
 struct Screen {
     HeadlessBackend backend;
     Engine engine;
     std::unique_ptr<UISystem> ui;
     bool ok = false;
     explicit Screen(bool draw) {
+        static WarningsOnly quiet;
+        Log::SetSink(&quiet);
         HeadlessBackend::Options o;
         o.fontsFolder = std::string(TWINSAY_SOURCE_ASSETS) + "/fonts";
         std::string error;
@@ -206,7 +222,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
         s.engine.Frame(Engine::FRAME_60);
     const std::uint64_t rasterised = s.backend.Drawer().GetStats().rasterised - before;
     state.counters["texts_rasterised"] =
-        static_cast<double>(rasterised) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        static_cast<double>(rasterised) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     // To look at the screen being measured: TWINSAY_BENCH_SHOT=/tmp/frame.png
     if (const char* shot = std::getenv("TWINSAY_BENCH_SHOT")) {
         std::string error;
@@ -243,7 +260,8 @@ void BM_BackendOnly(benchmark::State& state) {
 // approach but not pass. Each writes `count` pixels row after row, wrapping to the top.
 struct Picture {
     int w = HeadlessBackend::DEFAULT_WIDTH, h = HeadlessBackend::DEFAULT_HEIGHT;
-    std::vector<std::uint32_t> px = std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF201040u);
+    std::vector<std::uint32_t> px =
+        std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF201040u);
     std::uint32_t* Row(int y) { return px.data() + static_cast<std::ptrdiff_t>(y) * w; }
 };
 
@@ -263,7 +281,8 @@ struct Picture {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i sa = _mm_set1_epi16(static_cast<short>(a)), ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i sa = _mm_set1_epi16(static_cast<short>(a)),
+                  ia = _mm_set1_epi16(static_cast<short>(255 - a));
     const __m128i src = _mm_add_epi16(
         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(value | 0xFF000000u)), zero), sa),
         _mm_set1_epi16(128));
@@ -279,7 +298,8 @@ struct Picture {
     for (; i < n; ++i) {
         std::uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            const std::uint32_t s = shift == 24 ? 255u : (value >> shift) & 0xFFu, d = (p[i] >> shift) & 0xFFu;
+            const std::uint32_t s = shift == 24 ? 255u : (value >> shift) & 0xFFu,
+                                d = (p[i] >> shift) & 0xFFu;
             std::uint32_t v = s * a + d * (255 - a) + 128;
             out |= (((v + (v >> 8)) >> 8) & 0xFFu) << shift;
         }
@@ -287,8 +307,7 @@ struct Picture {
     }
 }
 
-template <typename Write>
-void OverRows(Picture& pic, std::uint64_t count, Write write) {
+template <typename Write> void OverRows(Picture& pic, std::uint64_t count, Write write) {
     int y = 0;
     while (count > 0) {
         const int n = static_cast<int>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(pic.w)));
@@ -351,6 +370,18 @@ constexpr std::uint32_t GRADIENT_FROM = 0xFF7345DBu, GRADIENT_TO = 0xFFF05C8Fu;
 // A vertical gradient, each row one colour: the rasteriser's triangles and their fringes.
 void BM_VerticalGradient(benchmark::State& state) {
     GradientScreen g(true);
+    for (auto _ : state) {
+        g.Draw();
+        benchmark::DoNotOptimize(g.pic.px.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same through the plain loop that steps every pixel, as the rasteriser did before its
+// row fills and vector loops (and does where there is no SSE2).
+void BM_VerticalGradient_PixelByPixel(benchmark::State& state) {
+    GradientScreen g(true);
+    g.raster.SetPixelByPixel(true);
     for (auto _ : state) {
         g.Draw();
         benchmark::DoNotOptimize(g.pic.px.data());
@@ -443,13 +474,14 @@ BENCHMARK(BM_BackendOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainPixels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFrameWithoutPixels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VerticalGradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VerticalGradient_PixelByPixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VerticalGradient_RowFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HorizontalGradient)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HorizontalGradient_RowCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-TWINSAY_BENCH_MAIN_WITH_RATIOS({"frame / plain pixels", "BM_HeadlessFrame", "BM_PlainPixels"},
-                               {"backend / plain pixels", "BM_BackendOnly", "BM_PlainPixels"},
-                               {"vertical gradient / SSE2 row fill", "BM_VerticalGradient",
-                                "BM_VerticalGradient_RowFill"},
-                               {"horizontal gradient / SSE2 row copy", "BM_HorizontalGradient",
-                                "BM_HorizontalGradient_RowCopy"});
+TWINSAY_BENCH_MAIN_WITH_RATIOS(
+    {"frame / plain pixels", "BM_HeadlessFrame", "BM_PlainPixels"},
+    {"backend / plain pixels", "BM_BackendOnly", "BM_PlainPixels"},
+    {"vertical gradient / SSE2 row fill", "BM_VerticalGradient", "BM_VerticalGradient_RowFill"},
+    {"vertical gradient, plain loop / ours", "BM_VerticalGradient_PixelByPixel", "BM_VerticalGradient"},
+    {"horizontal gradient / SSE2 row copy", "BM_HorizontalGradient", "BM_HorizontalGradient_RowCopy"});

@@ -15,6 +15,13 @@ namespace tw {
 // Coverage follows the usual top-left rule: a pixel belongs to a triangle when its centre is
 // inside, or on a left or top edge. Triangles that share an edge therefore never both cover a
 // pixel on it, and translucent meshes show no seams.
+//
+// Colours step along each row in 16.16 fixed point from the row's first pixel. A triangle whose
+// colour does not change along its rows (a vertical gradient: every step 0) fills each row with
+// one colour; an opaque one that does not change down its columns (a horizontal gradient)
+// copies a row from the one above when both start at the same pixel; the other loops go four
+// pixels at a time with SSE2, where there is SSE2. All of them give exactly the pixels of the
+// plain loop that steps every pixel, which SetPixelByPixel(true) uses instead.
 class SoftwareRasterizer {
 public:
     struct Target {
@@ -51,10 +58,15 @@ public:
     const Counts& GetCounts() const { return counts; }
     void ResetCounts() { counts = {}; }
 
+    // Every pixel stepped by the plain loop, no row fills, no vector code: the same pixels,
+    // slower. For comparing the two.
+    void SetPixelByPixel(bool on) { pixelByPixel = on; }
+
 private:
     Target target;
     ClipRect clip;
     Counts counts;
+    bool pixelByPixel = false;
 };
 
 } // namespace tw

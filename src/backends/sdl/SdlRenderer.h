@@ -47,7 +47,8 @@ public:
         std::size_t cachedBytes = 0;   // their pixels
         std::size_t geometryCalls = 0; // SDL_RenderGeometry calls in the last render
         std::size_t triangles = 0;     // triangles in the last render
-        SoftwareRasterizer::Counts pixels; // what the last render wrote on a software target
+        // What the last render wrote on a software target.
+        SoftwareRasterizer::Counts pixels;
     };
 
     // `surface`: the surface a software renderer draws on, when it is one; shapes are then

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "backends/raster/ShapeTessellator.h"
 #include "backends/raster/SoftwareRasterizer.h"
 
 namespace tw {
@@ -102,6 +104,155 @@ TEST(SoftwareRasterizer, MasksAreTintedAndBlended) {
     EXPECT_EQ(d.At(1, 0), BLACK);
     EXPECT_EQ(d.At(2, 0), BLACK);
     EXPECT_EQ(d.At(3, 0), 0xFF008000u);
+}
+
+// The row fills, the row copies and the vector loops against the plain loop that steps every
+// pixel: the same pictures, pixel for pixel, over a background that is not blank.
+struct FastAndPlain {
+    int w, h;
+    std::vector<std::uint32_t> fast, plain;
+    SoftwareRasterizer f, p;
+    FastAndPlain(int w, int h, std::uint32_t seed) : w(w), h(h), fast(static_cast<std::size_t>(w * h)) {
+        std::mt19937 rng(seed);
+        for (auto& px : fast)
+            px = static_cast<std::uint32_t>(rng());
+        plain = fast;
+        f.SetTarget({fast.data(), w, h, w});
+        p.SetTarget({plain.data(), w, h, w});
+        p.SetPixelByPixel(true);
+    }
+    void Clip(SoftwareRasterizer::ClipRect c) {
+        f.SetClip(c);
+        p.SetClip(c);
+    }
+    void Shape(const DrawShape& shape) {
+        ShapeTessellator t;
+        t.Add(shape);
+        f.Draw(t.Vertices(), t.Indices());
+        p.Draw(t.Vertices(), t.Indices());
+    }
+    int Differing() const {
+        int n = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i)
+            n += fast[i] != plain[i];
+        return n;
+    }
+};
+
+DrawShape Gradient(ShapeKind kind, Rect r, Color a, Color b, bool vertical) {
+    DrawShape s;
+    s.kind = kind;
+    s.rect = r;
+    s.radius = 12;
+    s.thickness = 9;
+    s.hasVertexColors = true;
+    // Top-left, top-right, bottom-right, bottom-left.
+    s.vertexColors[0] = a;
+    s.vertexColors[1] = vertical ? a : b;
+    s.vertexColors[2] = b;
+    s.vertexColors[3] = vertical ? b : a;
+    return s;
+}
+
+TEST(SoftwareRasterizer, FastLoopsDrawWhatThePlainLoopDraws) {
+    const Color violet{0.45f, 0.27f, 0.86f, 1.f}, pink{0.94f, 0.36f, 0.56f, 1.f};
+    const Color clearViolet{0.45f, 0.27f, 0.86f, 0.3f}, clearPink{0.94f, 0.36f, 0.56f, 0.8f};
+    struct Case {
+        const char* what;
+        DrawShape shape;
+        float rotation;
+        SoftwareRasterizer::ClipRect clip;
+    };
+    const SoftwareRasterizer::ClipRect all{0, 0, 1 << 20, 1 << 20};
+    const Case cases[] = {
+        {"full-screen vertical gradient",
+         Gradient(ShapeKind::Rectangle, {0, 0, 203, 157}, violet, pink, true), 0, all},
+        {"full-screen horizontal gradient",
+         Gradient(ShapeKind::Rectangle, {0, 0, 203, 157}, violet, pink, false), 0, all},
+        {"vertical gradient at a fraction of a pixel",
+         Gradient(ShapeKind::Rectangle, {10.3f, 7.6f, 150.2f, 99.9f}, violet, pink, true), 0, all},
+        {"horizontal gradient at a fraction of a pixel",
+         Gradient(ShapeKind::Rectangle, {10.3f, 7.6f, 150.2f, 99.9f}, violet, pink, false), 0, all},
+        {"translucent vertical gradient",
+         Gradient(ShapeKind::Rectangle, {-20, 5, 250, 140}, clearViolet, clearPink, true), 0, all},
+        {"translucent horizontal gradient",
+         Gradient(ShapeKind::Rectangle, {-20, 5, 250, 140}, clearViolet, clearPink, false), 0, all},
+        {"tall horizontal gradient", Gradient(ShapeKind::Rectangle, {3, 0, 60.5f, 157}, violet, pink, false),
+         0, all},
+        {"vertical gradient fading in",
+         Gradient(ShapeKind::Rectangle, {4, 3, 190, 150}, {1, 1, 1, 0}, pink, true), 0, all},
+        {"rounded rectangle",
+         Gradient(ShapeKind::RoundedRectangle, {20.5f, 30, 160, 90}, violet, pink, false), 0, all},
+        {"turned gradient", Gradient(ShapeKind::Rectangle, {30, 20, 140, 110}, violet, pink, true), 17, all},
+        {"ring", Gradient(ShapeKind::Ring, {40, 10, 120, 120}, violet, clearPink, false), 0, all},
+        {"circle, clipped",
+         Gradient(ShapeKind::Circle, {30, 10, 130, 130}, clearViolet, pink, true),
+         0,
+         {40, 25, 150, 101}},
+        {"horizontal gradient, clipped on the left",
+         Gradient(ShapeKind::Rectangle, {0, 0, 203, 157}, violet, pink, false),
+         0,
+         {37, 0, 203, 157}},
+    };
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        FastAndPlain canvas(203, 157, seed++);
+        canvas.Clip(c.clip);
+        DrawShape shape = c.shape;
+        shape.rotation = c.rotation;
+        canvas.Shape(shape);
+        EXPECT_EQ(canvas.Differing(), 0) << c.what;
+    }
+    // A horizontal gradient split along the other diagonal, so that rows grow to the right.
+    for (const float width : {40.f, 180.f}) {
+        FastAndPlain canvas(203, 157, seed++);
+        const Rgba8 left{200, 30, 90, 255}, right{20, 180, 250, 255};
+        const ShapeVertex tl{{5, 2}, left}, tr{{5 + width, 2}, right}, br{{5 + width, 150}, right},
+            bl{{5, 150}, left};
+        for (SoftwareRasterizer* r : {&canvas.f, &canvas.p}) {
+            r->Triangle(tl, br, bl);
+            r->Triangle(tl, tr, br);
+        }
+        EXPECT_EQ(canvas.Differing(), 0) << "split the other way, " << width << " wide";
+    }
+    // Any triangles, colours and clips.
+    std::mt19937 rng(7);
+    auto coordinate = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto byte = [&] { return static_cast<std::uint8_t>(rng() & 0xFF); };
+    for (int round = 0; round < 300; ++round) {
+        FastAndPlain canvas(97, 61, seed++);
+        if (round % 3 == 0)
+            canvas.Clip({static_cast<int>(rng() % 50), static_cast<int>(rng() % 30),
+                         static_cast<int>(rng() % 97), static_cast<int>(rng() % 61)});
+        for (int t = 0; t < 6; ++t) {
+            ShapeVertex v[3];
+            const bool opaque = rng() % 2 == 0;
+            for (ShapeVertex& x : v)
+                x = {{coordinate(-30, 130), coordinate(-30, 90)},
+                     {byte(), byte(), byte(), opaque ? std::uint8_t{255} : byte()}};
+            canvas.f.Triangle(v[0], v[1], v[2]);
+            canvas.p.Triangle(v[0], v[1], v[2]);
+        }
+        ASSERT_EQ(canvas.Differing(), 0) << "round " << round;
+    }
+}
+
+TEST(SoftwareRasterizer, FastMasksDrawWhatThePlainLoopDraws) {
+    std::mt19937 rng(3);
+    for (const Rgba8 tint : {Rgba8{255, 255, 255, 255}, Rgba8{30, 200, 90, 255}, Rgba8{250, 20, 120, 140}}) {
+        FastAndPlain canvas(90, 40, rng());
+        // Empty runs, full runs and everything between, placed partly off the target.
+        std::vector<std::uint8_t> coverage(70 * 30);
+        for (std::size_t i = 0; i < coverage.size(); ++i) {
+            const std::uint32_t r = rng();
+            coverage[i] = (i / 23) % 3 == 0 ? 0 : (i / 23) % 3 == 1 ? 255 : static_cast<std::uint8_t>(r);
+        }
+        canvas.f.Mask(coverage.data(), 70, 30, 35, -5, tint);
+        canvas.p.Mask(coverage.data(), 70, 30, 35, -5, tint);
+        canvas.f.Mask(coverage.data(), 70, 30, -3, 12, tint);
+        canvas.p.Mask(coverage.data(), 70, 30, -3, 12, tint);
+        EXPECT_EQ(canvas.Differing(), 0);
+    }
 }
 
 } // namespace
