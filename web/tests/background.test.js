@@ -3,16 +3,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
 const harness = require('./harness.js');
 
-const DIST = process.env.TWINSAY_WEB_DIST;
-let skip = false;
-if (!DIST) skip = 'TWINSAY_WEB_DIST is not set (an assembled browser build: node web/tools/assemble.js)';
-else if (!fs.existsSync(path.join(DIST, 'twinsay.wasm'))) skip = `${DIST} holds no twinsay.wasm`;
+const { dist: DIST, skip } = harness.realBuild();
 
 // Before the game loads: a tab that can be hidden as a browser hides it (visibilitychange,
 // and no animation frames until it is shown again), and a vibration motor that keeps what it
@@ -46,86 +41,32 @@ function pageHooks() {
     };
 }
 
-// An object's alpha times its parents': panels fade in as a whole (a tap before the end of
-// a fade may find nothing to press).
-function shownAlpha(scene, object) {
-    const alphas = new Map((scene.objects || []).map((o) => [o.path, o.alpha]));
-    let alpha = 1;
-    for (let p = object.path; p; p = p.includes('/') ? p.slice(0, p.lastIndexOf('/')) : '') alpha *= alphas.get(p) ?? 1;
-    return alpha;
-}
-
-// The active object, fully shown, whose button is bound to a handler ending with `handler`.
-function boundButton(scene, handler) {
-    return (scene.objects || []).find((o) => {
-        const button = o.active && shownAlpha(scene, o) >= 0.99 && o.components && o.components.UI_Button;
-        return button && button.isInteractable !== false &&
-            (button.OnButtonPressed || []).some((b) => b.endsWith(`.${handler}`));
-    });
-}
-
-async function until(game, what, predicate, { timeout = 15000 } = {}) {
-    const end = Date.now() + timeout;
-    for (;;) {
-        const scene = await game.dump();
-        const found = predicate(scene);
-        if (found) return found;
-        if (Date.now() > end) throw new Error(`${what}: not there after ${timeout} ms\n${game.logs.slice(-20).join('\n')}`);
-        await game.page.waitForTimeout(100);
-    }
-}
-
-// Every active object's alpha and place, to tell when the screen has come to rest.
-function stillness(scene) {
-    return JSON.stringify((scene.objects || []).filter((o) => o.active).map((o) => [o.path, o.alpha, o.rect]));
-}
-
-// Taps the button bound to `handler` once it is shown and the screen is at rest: a panel
-// that is still fading out over it would take the tap.
-async function tapHandler(game, handler, { atRest = true } = {}) {
-    let last = '';
-    const button = await until(game, `a button for ${handler}`, (scene) => {
-        const now = stillness(scene);
-        const rest = now === last;
-        last = now;
-        return (rest || !atRest) && boundButton(scene, handler);
-    });
-    await game.tapAt(button.rect.x + button.rect.width / 2, button.rect.y + button.rect.height / 2);
-}
-
 function countLogs(game, text) {
     return game.logs.filter((line) => line.includes(text)).length;
 }
 
 // From a fresh start in English outside the EU (no consent panel) to the first question.
 async function toFirstQuestion(game) {
-    await tapHandler(game, 'OnQuickGameButtonPressed');
-    await tapHandler(game, 'OnHowToPlayPressed');
-    await tapHandler(game, 'OnOkButtonPressed');
-    await tapHandler(game, 'OnPlayButtonPressed');
-    return until(game, 'the first question', (scene) =>
-        scene.objects.find((o) => o.active && o.path.endsWith('QuickGame/Countdown') && o.text === '3' && shownAlpha(scene, o) > 0.5));
+    for (const handler of ['OnQuickGameButtonPressed', 'OnHowToPlayPressed', 'OnOkButtonPressed'])
+        await game.tapButton(handler);
+    // Play takes taps once how-to-play has gone: while it fades out it takes them itself.
+    await game.waitFor('the lobby again', (s) => !harness.present(s, 'HowToPlayPanel') && harness.button(s, 'OnPlayButtonPressed'));
+    await game.tapButton('OnPlayButtonPressed');
+    return game.waitFor('the first question\'s countdown', (scene) => {
+        const countdown = harness.shown(scene, 'QuickGame/Countdown');
+        return countdown && countdown.text === '3' ? countdown : null;
+    });
 }
 
 describe('the browser build in the background', { skip }, () => {
-    let browser;
-    let server;
-
-    before(async () => {
-        server = await harness.startServer(DIST);
-        browser = await harness.launchChromium();
-    });
-    after(async () => {
-        if (browser) await browser.close();
-        if (server) await server.close();
-    });
+    const site = harness.serveAndLaunch(DIST);
 
     async function open(query) {
-        const context = await harness.phoneContext(browser);
+        const context = await harness.phoneContext(site.browser);
         await context.addInitScript(pageHooks);
         const page = await context.newPage();
         const game = new harness.Game(page);
-        await page.goto(server.url + query);
+        await page.goto(site.server.url + query);
         await game.waitForGame();
         return { context, page, game };
     }
@@ -154,8 +95,8 @@ describe('the browser build in the background', { skip }, () => {
             'the analytics activation did not run once on return');
 
         // The round is still playable: the answer buttons come and take a tap.
-        await tapHandler(game, 'JinxAnswerButtonPressed', { atRest: false });
-        await until(game, 'the second question', (scene) =>
+        await game.tapButton('JinxAnswerButtonPressed');
+        await game.waitFor('the second question', (scene) =>
             scene.objects.find((o) => o.active && o.path.endsWith('QuickGame/QuestionNumber') && /2/.test(o.text || '')));
         await context.close();
     });
@@ -166,7 +107,7 @@ describe('the browser build in the background', { skip }, () => {
         await toFirstQuestion(game);
         // SDL's audio context resumes on the first touch (browsers start audio only then).
         assert.equal(await page.evaluate(() => window.Module.SDL2.audioContext.state), 'running');
-        await tapHandler(game, 'JinxAnswerButtonPressed', { atRest: false });
+        await game.tapButton('JinxAnswerButtonPressed');
         await page.waitForFunction(() => window.twinsayTest.vibrations.length > 0, null, { timeout: 5000 });
         const pulses = await page.evaluate(() => window.twinsayTest.vibrations);
         assert.ok(pulses.every((p) => typeof p === 'number' && p > 0 && p <= 100), `pulses ${JSON.stringify(pulses)}`);
@@ -177,11 +118,11 @@ describe('the browser build in the background', { skip }, () => {
     test('a link opens in a new tab that has no handle on the game', async () => {
         const { context, page, game } = await open('?language=en&region=US');
         // No network here: any other site answers with a blank page of ours.
-        await context.route((url) => !url.href.startsWith(server.url), (route) =>
+        await context.route((url) => !url.href.startsWith(site.server.url), (route) =>
             route.fulfill({ status: 200, contentType: 'text/html', body: '<title>elsewhere</title>' }));
-        await tapHandler(game, 'OnOptionsButtonPressed');
+        await game.tapButton('OnOptionsButtonPressed');
         const opened = context.waitForEvent('page', { timeout: 10000 });
-        await tapHandler(game, 'OnRateUsButtonPressed');
+        await game.tapButton('OnRateUsButtonPressed');
         const tab = await opened;
         await tab.waitForLoadState();
         assert.match(tab.url(), /^https:\/\//);

@@ -16,7 +16,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
 const desktop = require('./desktop.js');
 const harness = require('./harness.js');
@@ -24,10 +24,7 @@ const png = require('./png.js');
 
 const { button, find, plainText, present, shown } = harness;
 
-const DIST = process.env.TWINSAY_WEB_DIST;
-let skip = false;
-if (!DIST) skip = 'TWINSAY_WEB_DIST is not set (an assembled browser build: node web/tools/assemble.js)';
-else if (!fs.existsSync(path.join(DIST, 'twinsay.wasm'))) skip = `${DIST} holds no twinsay.wasm`;
+const { dist: DIST, skip } = harness.realBuild();
 
 const NATIVE = desktop.nativeBinary();
 const PLAYER_DATA = '/data/userPreferences.dat';
@@ -188,20 +185,10 @@ function keepPair(name, phoneBuffer, deskFile) {
 }
 
 describe('the browser build on a phone', { skip, concurrency: true }, () => {
-    let browser;
-    let server;
+    const site = harness.serveAndLaunch(DIST);
 
-    before(async () => {
-        server = await harness.startServer(DIST);
-        browser = await harness.launchChromium();
-    });
-    after(async () => {
-        if (browser) await browser.close();
-        if (server) await server.close();
-    });
-
-    async function open(query, { on = server } = {}) {
-        const context = await harness.phoneContext(browser);
+    async function open(query, { on = site.server } = {}) {
+        const context = await harness.phoneContext(site.browser);
         const page = await context.newPage();
         const game = new harness.Game(page);
         await page.goto(on.url + query);

@@ -431,6 +431,32 @@ class Game {
     }
 }
 
+// The real build the game's browser tests run on: TWINSAY_WEB_DIST, a folder made by
+// web/tools/assemble.js. `skip` is false, or why those tests cannot run here.
+function realBuild() {
+    const dist = process.env.TWINSAY_WEB_DIST;
+    let skip = false;
+    if (!dist) skip = 'TWINSAY_WEB_DIST is not set (an assembled browser build: node web/tools/assemble.js)';
+    else if (!fs.existsSync(path.join(dist, 'twinsay.wasm'))) skip = `${dist} holds no twinsay.wasm`;
+    return { dist, skip };
+}
+
+// In a describe block: a server for `root` and a Chromium, started before its tests and
+// closed after them. The object returned holds them as `server` and `browser`.
+function serveAndLaunch(root) {
+    const { after, before } = require('node:test');
+    const site = { server: null, browser: null };
+    before(async () => {
+        site.server = await startServer(root);
+        site.browser = await launchChromium();
+    });
+    after(async () => {
+        if (site.browser) await site.browser.close();
+        if (site.server) await site.server.close();
+    });
+    return site;
+}
+
 module.exports = {
     PHONE,
     REFERENCE,
@@ -446,7 +472,9 @@ module.exports = {
     plainText,
     present,
     readStrings,
+    realBuild,
     referenceToClient,
+    serveAndLaunch,
     shown,
     startServer,
 };

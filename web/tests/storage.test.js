@@ -8,15 +8,12 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
 const harness = require('./harness.js');
 
-const DIST = process.env.TWINSAY_WEB_DIST;
+const { dist: DIST, skip } = harness.realBuild();
 const NATIVE = process.env.TWINSAY_NATIVE_BIN;
-let skip = false;
-if (!DIST) skip = 'TWINSAY_WEB_DIST is not set (an assembled browser build: node web/tools/assemble.js)';
-else if (!fs.existsSync(path.join(DIST, 'twinsay.wasm'))) skip = `${DIST} holds no twinsay.wasm`;
 
 const FILE = '/data/userPreferences.dat';
 
@@ -41,22 +38,12 @@ async function writtenBack(page) {
 }
 
 describe('the player data in the browser', { skip }, () => {
-    let browser;
-    let server;
-
-    before(async () => {
-        server = await harness.startServer(DIST);
-        browser = await harness.launchChromium();
-    });
-    after(async () => {
-        if (browser) await browser.close();
-        if (server) await server.close();
-    });
+    const site = harness.serveAndLaunch(DIST);
 
     async function open(context, query) {
         const page = await context.newPage();
         const game = new harness.Game(page);
-        await page.goto(server.url + query);
+        await page.goto(site.server.url + query);
         await game.waitForGame();
         return { page, game };
     }
@@ -64,7 +51,7 @@ describe('the player data in the browser', { skip }, () => {
     test('a first start writes the same file as the desktop, byte for byte',
         { skip: NATIVE && fs.existsSync(NATIVE) ? false : 'TWINSAY_NATIVE_BIN is not set to the desktop binary' },
         async () => {
-            const context = await harness.phoneContext(browser);
+            const context = await harness.phoneContext(site.browser);
             const { page } = await open(context, '?language=en&region=US');
             await page.waitForFunction((file) => window.Module.FS.analyzePath(file).exists, FILE);
             const web = Buffer.from((await dataFolder(page))['userPreferences.dat'], 'base64');
@@ -83,7 +70,7 @@ describe('the player data in the browser', { skip }, () => {
         });
 
     test('a damaged file is kept aside at the next start, and the game starts afresh', async () => {
-        const context = await harness.phoneContext(browser);
+        const context = await harness.phoneContext(site.browser);
         const first = await open(context, '?language=pl&region=PL');
         await first.page.waitForFunction((file) => window.Module.FS.analyzePath(file).exists, FILE);
         // Damage it where the browser keeps it: in /data, written back to IndexedDB.
