@@ -1,5 +1,6 @@
 # Tests of what the game installs: the desktop entry and the AppStream metainfo pass their
-# validators, and the .deb, unpacked into a temporary root, holds every file and runs.
+# validators, the .deb, unpacked into a temporary root, holds every file and runs, and an
+# installation has the game stripped with its debug information left in the build folder.
 # Included from the top-level CMakeLists.txt; the tools come from scripts/bootstrap.
 
 # A missing tool does not stop the configuration: its test fails, naming the program.
@@ -29,3 +30,9 @@ add_test(NAME install.PackageInstallsAndRuns
             -DAPP_ID=${TWINSAY_APP_ID}
             -P ${CMAKE_CURRENT_LIST_DIR}/PackageInstallsAndRuns.cmake)
 set_tests_properties(install.PackageInstallsAndRuns PROPERTIES TIMEOUT 120)
+add_test(NAME install.InstallIsStripped
+    COMMAND ${CMAKE_COMMAND}
+            -DREADELF=${CMAKE_READELF} -DCPACK=${CMAKE_CPACK_COMMAND} -DDPKG_DEB=${TWINSAY_DPKG_DEB}
+            -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/test-tmp/install-stripped
+            -P ${CMAKE_CURRENT_LIST_DIR}/InstallIsStripped.cmake)
+set_tests_properties(install.InstallIsStripped PROPERTIES TIMEOUT 120)
