@@ -159,6 +159,17 @@ TEST_P(OptionsPanelLayout, HoldsTheSwitchesWithoutCrowding) {
     EXPECT_LE(ScreenRect(Object("MainMenu/Logo")).YMax(), panel.y);
     EXPECT_LE(panel.YMax(), ScreenRect(Object("MainMenu")).YMax());
 
+    // The privacy menu, opened from here, covers the whole panel: nothing of the options
+    // (its Back button) shows round the dialog.
+    options->OnPrivacyButtonPressed();
+    RunFor(1.0);
+    const Rect privacy = ScreenRect(Object("RODO_Privacy_Menu/Window"));
+    EXPECT_LE(privacy.x, panel.x);
+    EXPECT_LE(privacy.y, panel.y);
+    EXPECT_GE(privacy.XMax(), panel.XMax());
+    EXPECT_GE(privacy.YMax(), panel.YMax());
+    EXPECT_LE(privacy.YMax(), ScreenRect(Object("MainMenu")).YMax());
+
     SdlFontLibrary fonts;
     std::string error;
     ASSERT_TRUE(fonts.LoadFolder(std::string(TWINSAY_SOURCE_ASSETS) + "/fonts", error)) << error;
