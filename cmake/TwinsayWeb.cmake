@@ -43,6 +43,17 @@ file(CREATE_LINK "/usr/include/CLI" "${TWINSAY_WEB_CLI11}/CLI" SYMBOLIC)
 add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${TWINSAY_WEB_CLI11}")
 
+# The game's code is optimised for size (-Oz, on the compile and on the link, where it also
+# sets wasm-opt's passes): the download is what a first visit waits for, and the game's own
+# code is a small part of a frame's time in the browser (the WebGL calls and the page are the
+# rest). Measured: -Oz against -O3 takes 103 KB off the gzipped wasm, and the throttled
+# benchmark sees no difference in frame or start time beyond its run-to-run noise
+# (docs/PERFORMANCE.md, "Browser").
+# The libraries keep -O2 (scripts/web-deps): text shaping and rasterising, and the audio
+# mixing on the page's main thread, are where speed shows. A Debug build keeps its -O0.
+add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Oz>)
+add_link_options($<$<NOT:$<CONFIG:Debug>>:-Oz>)
+
 # C++ exceptions as WebAssembly exceptions: smaller and faster than the JavaScript ones.
 add_compile_options(-fwasm-exceptions)
 # Its libc++ has the coroutines only as <experimental/coroutine> (engine/system/Coroutine.h).
