@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -433,6 +434,19 @@ void BM_HeadlessFrameWithoutPixels(benchmark::State& state) {
         s.engine.Frame(Engine::FRAME_60);
 }
 
+// The log goes to its file; what the game prints would only break up the table.
+struct QuietChild {
+    posix_spawn_file_actions_t actions;
+    QuietChild() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    ~QuietChild() { posix_spawn_file_actions_destroy(&actions); }
+    QuietChild(const QuietChild&) = delete;
+    QuietChild& operator=(const QuietChild&) = delete;
+};
+
 // twinsay --headless --quit-after 0: from the process's start to its first frame, drawn.
 // Reports the wall time per run and the child's peak resident memory.
 void BM_StartupToFirstFrame(benchmark::State& state) {
@@ -449,11 +463,12 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const QuietChild quiet;
     long peakKb = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid, argv[0], &quiet.actions, nullptr, argv.data(), environ) != 0)
             return state.SkipWithError("cannot start twinsay");
         int status = 0;
         rusage usage{};

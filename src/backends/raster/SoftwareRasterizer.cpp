@@ -87,6 +87,13 @@ inline __m128i PackChannels(__m128i r, __m128i g, __m128i b, __m128i a) {
     return _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8));               // b0 g0 r0 a0 b1 ..
 }
 
+// BlendPixel's (v + (v >> 8)) >> 8 on 16-bit lanes, as (v * 257) >> 16 in one multiply: the two
+// are equal for every v below 65536 (v * 257 / 65536 is v / 256 + v / 65536, and the second
+// term never carries the sum past the next integer where v / 256 + (v >> 8) / 256 falls short).
+inline __m128i Div255(__m128i v) {
+    return _mm_mulhi_epu16(v, _mm_set1_epi16(257));
+}
+
 // BlendPixel on four pixels: the colours in 16-bit lanes (b, g, r, 255 of two pixels a
 // register) and each pixel's alpha in all four of its lanes.
 inline __m128i Blend4(__m128i dst, __m128i colLo, __m128i colHi, __m128i aLo, __m128i aHi) {
@@ -95,9 +102,7 @@ inline __m128i Blend4(__m128i dst, __m128i colLo, __m128i colHi, __m128i aLo, __
     __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_sub_epi16(max, aHi));
     lo = _mm_add_epi16(_mm_add_epi16(lo, _mm_mullo_epi16(colLo, aLo)), half);
     hi = _mm_add_epi16(_mm_add_epi16(hi, _mm_mullo_epi16(colHi, aHi)), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    return _mm_packus_epi16(lo, hi);
+    return _mm_packus_epi16(Div255(lo), Div255(hi));
 }
 
 // The lanes of channel k of pixels i .. i + 3, and their change over four pixels.
@@ -146,11 +151,9 @@ void BlendSpan(std::uint32_t* px, int count, std::uint32_t r, std::uint32_t g, s
         const __m128i zero = _mm_setzero_si128();
         auto four = [&](std::uint32_t* p) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia), src);
-            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia), src);
-            lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-            hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
+            const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia), src);
+            const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia), src);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(Div255(lo), Div255(hi)));
         };
         for (; i + 8 <= count; i += 8) {
             four(px + i);
@@ -338,9 +341,11 @@ struct Shading {
             const __m128 d1 = _mm_sub_ps(channels(col[1]), c0), d2 = _mm_sub_ps(channels(col[2]), c0);
             const __m128 d = _mm_set1_ps(det);
             const __m128 x = _mm_div_ps(
-                _mm_sub_ps(_mm_mul_ps(d1, _mm_set1_ps(c.y - a.y)), _mm_mul_ps(d2, _mm_set1_ps(b.y - a.y))), d);
+                _mm_sub_ps(_mm_mul_ps(d1, _mm_set1_ps(c.y - a.y)), _mm_mul_ps(d2, _mm_set1_ps(b.y - a.y))),
+                d);
             const __m128 y = _mm_div_ps(
-                _mm_sub_ps(_mm_mul_ps(d2, _mm_set1_ps(b.x - a.x)), _mm_mul_ps(d1, _mm_set1_ps(c.x - a.x))), d);
+                _mm_sub_ps(_mm_mul_ps(d2, _mm_set1_ps(b.x - a.x)), _mm_mul_ps(d1, _mm_set1_ps(c.x - a.x))),
+                d);
             const __m128 origin =
                 _mm_sub_ps(_mm_sub_ps(c0, _mm_mul_ps(x, _mm_set1_ps(a.x))), _mm_mul_ps(y, _mm_set1_ps(a.y)));
             const __m128i steps = _mm_cvttps_epi32(_mm_mul_ps(x, _mm_set1_ps(65536.f)));
