@@ -129,15 +129,18 @@ function hasWebAssembly() {
     return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
 }
 
-// A throwaway canvas: the game's own may get only the context SDL asks for.
+// The game draws with SDL's WebGL 1 renderer, which asks for exactly these attributes. The
+// check takes that context on the game's own canvas: it is the check that counts (the context
+// the game will use), and SDL's getContext later gets the same context back instead of making
+// a second one (a context costs a round trip to the GPU process; the first one a page makes,
+// the most). A canvas keeps one context for its life: the same type with other attributes
+// would still return this one, another type would return null.
+const GAME_CONTEXT = 'webgl';
+const GAME_CONTEXT_ATTRIBUTES = { alpha: false, depth: true, stencil: false, antialias: false };
+
 function hasWebGL() {
     try {
-        const probe = document.createElement('canvas');
-        const gl = probe.getContext('webgl2') || probe.getContext('webgl');
-        if (!gl) return false;
-        const lose = gl.getExtension('WEBGL_lose_context');
-        if (lose) lose.loseContext();
-        return true;
+        return !!canvas.getContext(GAME_CONTEXT, GAME_CONTEXT_ATTRIBUTES);
     } catch (e) {
         return false;
     }
@@ -170,6 +173,7 @@ window.twinsayFirstFrame = function () {
     twinsay.firstFrame = true;
     performance.mark('twinsay-first-frame');
     gameRuns();
+    setTimeout(releaseConsole, 0); // after this frame is presented
 };
 
 window.twinsayClosed = function (gameLanguage) {
@@ -235,7 +239,36 @@ window.addEventListener('pagehide', () => window.twinsayPersist());
 
 // --- Loading the game -------------------------------------------------------------------------
 
-function loadGame() {
+// The game's console lines (its log goes to standard error) wait in order until the first frame
+// is up: a console call costs the page's main thread most while the game starts, with a
+// debugger or test driver attached. Each line is still its own console call, in order; once
+// the game runs (or fails to), lines go out at once. Nothing is lost when the page goes.
+const consoleLines = []; // [level, text]
+let consoleHeld = true;
+
+function gameLine(level, text) {
+    if (consoleHeld) consoleLines.push([level, text]);
+    else console[level](text);
+}
+
+function releaseConsole() {
+    consoleHeld = false;
+    for (const [level, text] of consoleLines.splice(0)) console[level](text);
+}
+window.addEventListener('pagehide', releaseConsole);
+
+// The wasm is fetched and compiled while the page still checks WebGL and twinsay.js is fetched
+// and run, instead of after: compiling is the browser's work off the main thread, streamed
+// from the response (the server's application/wasm allows it). Emscripten instantiates the
+// compiled module through Module.instantiateWasm.
+function compileGame() {
+    if (typeof WebAssembly.compileStreaming !== 'function' || typeof fetch !== 'function') return null;
+    const compiled = WebAssembly.compileStreaming(fetch('twinsay.wasm', { credentials: 'same-origin' }));
+    compiled.catch(() => {}); // reported when instantiated
+    return compiled;
+}
+
+function loadGame(compiled) {
     let mostDependencies = 0;
     let dataProgress = false;
     const Module = {
@@ -246,9 +279,10 @@ function loadGame() {
         // still loses the loading screen a frame later (without the performance mark).
         postRun: [() => requestAnimationFrame(() => requestAnimationFrame(() => {
             gameRuns();
+            releaseConsole();
         }))],
-        print: (text) => console.log(text),
-        printErr: (text) => console.warn(text),
+        print: (text) => gameLine('log', text),
+        printErr: (text) => gameLine('warn', text),
         setStatus(text) {
             if (twinsay.state !== 'loading') return;
             const fraction = statusProgress(text);
@@ -263,10 +297,22 @@ function loadGame() {
             }
         },
         onAbort(what) {
+            releaseConsole();
             console.error('twinsay: aborted:', what);
             stop('error', texts.failed);
         },
     };
+    if (compiled) {
+        Module.instantiateWasm = (imports, receive) => {
+            compiled
+                .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+                .catch((e) => {
+                    console.error('twinsay: the game did not compile:', e);
+                    if (Module.onAbort) Module.onAbort(e);
+                });
+            return {}; // the exports come through receive
+        };
+    }
     window.Module = Module;
     const script = document.createElement('script');
     script.src = 'twinsay.js';
@@ -277,9 +323,8 @@ function loadGame() {
 
 function start() {
     if (!hasWebAssembly()) return stop('unsupported', texts.noWasm);
-    if (!hasWebGL()) return stop('unsupported', texts.noWebGL);
     // One tab at a time: two games would write the same IndexedDB folder over each other.
-    if (!navigator.locks || typeof navigator.locks.request !== 'function') return loadGame();
+    if (!navigator.locks || typeof navigator.locks.request !== 'function') return checkAndLoad();
     navigator.locks
         .request('twinsay-storage', { ifAvailable: true }, (lock) => {
             if (!lock) {
@@ -287,14 +332,25 @@ function start() {
                 return undefined;
             }
             twinsay.lockHeld = true;
-            loadGame();
+            if (!checkAndLoad()) return undefined;
             return new Promise(() => {}); // held for the page's life
         })
         .catch((e) => {
             // Locks can be refused (an opaque origin); the game still runs.
             console.warn('twinsay: no storage lock:', e);
-            if (!twinsay.lockHeld) loadGame();
+            if (!twinsay.lockHeld) checkAndLoad();
         });
+}
+
+// The downloads start first, so that they run during the WebGL check.
+function checkAndLoad() {
+    const compiled = compileGame();
+    if (!hasWebGL()) {
+        stop('unsupported', texts.noWebGL);
+        return false;
+    }
+    loadGame(compiled);
+    return true;
 }
 
 start();
