@@ -120,14 +120,18 @@ inline __m128i RampStride(const Ramp& ramp, int k) {
 void FillSpan(std::uint32_t* px, int count, std::uint32_t value, bool vector) {
     int i = 0;
 #if defined(__SSE2__)
-    if (vector) {
+    if (vector && count >= 8) {
+        // Up to the first 16-byte boundary one pixel at a time, then aligned stores: a span
+        // that starts anywhere in a row otherwise splits one store in four across two lines.
+        for (; i < count && (reinterpret_cast<std::uintptr_t>(px + i) & 15u) != 0; ++i)
+            px[i] = value;
         const __m128i v = _mm_set1_epi32(static_cast<int>(value));
         for (; i + 8 <= count; i += 8) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i + 4), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(px + i), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(px + i + 4), v);
         }
         for (; i + 4 <= count; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(px + i), v);
     }
 #else
     (void)vector;
@@ -488,22 +492,49 @@ void SoftwareRasterizer::Mask(const std::uint8_t* coverage, int width, int heigh
     }
 }
 
-void SoftwareRasterizer::Draw(const std::vector<ShapeVertex>& vertices, const std::vector<int>& indices) {
-    const std::size_t n = vertices.size();
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const auto i0 = static_cast<std::size_t>(indices[i]), i1 = static_cast<std::size_t>(indices[i + 1]),
-                   i2 = static_cast<std::size_t>(indices[i + 2]);
-        if (i0 >= n || i1 >= n || i2 >= n) continue;
-        Triangle(vertices[i0], vertices[i1], vertices[i2]);
-    }
-}
+// A triangle sorted top to bottom and known to reach into the clip, with what its row loop
+// needs: its edges, the rows it covers and how its colours vary.
+struct SoftwareRasterizer::Setup {
+    Vec2 a, b, c;
+    float det = 0.f;
+    Edge longEdge{{}, {}}, upper{{}, {}}, lower{{}, {}};
+    bool longOnLeft = false;
+    int yStart = 0, yEnd = 0, yMid = 0;
+    Rgba8 col[3];
+    bool uniform = false, opaque = false;
+    Shading shading;
+    bool shaded = false;
 
-void SoftwareRasterizer::Triangle(const ShapeVertex& va, const ShapeVertex& vb, const ShapeVertex& vc) {
-    if (!target.pixels || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    static float RowCentre(int y) { return static_cast<float>(y) + 0.5f; }
+
+    // The span of row y, cut to the clip: empty when x0 >= x1.
+    void Span(int y, const ClipRect& clip, int& x0, int& x1) const {
+        const float yc = RowCentre(y);
+        const float xLong = longEdge.X(yc);
+        const float xShort = y < yMid ? upper.X(yc) : lower.X(yc);
+        // Pixels whose centre lies in [left, right).
+        SpanEnds(longOnLeft ? xLong : xShort, longOnLeft ? xShort : xLong, x0, x1);
+        x0 = std::max(clip.x0, x0);
+        x1 = std::min(clip.x1, x1);
+    }
+
+    // The colour gradients, once the triangle is known to cover a pixel.
+    void Shade(bool vector, bool shortcuts) {
+        if (shaded) return;
+        shaded = true;
+        shading.Prepare(col, a, b, c, det, vector);
+        shading.rowConstant = shortcuts && shading.rowConstant;
+        shading.columnConstant = shortcuts && opaque && shading.columnConstant;
+    }
+};
+
+bool SoftwareRasterizer::Prepare(const ShapeVertex& va, const ShapeVertex& vb, const ShapeVertex& vc,
+                                 Setup& t) const {
+    if (!target.pixels || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return false;
     const ShapeVertex* v[3] = {&va, &vb, &vc};
-    if (v[0]->color.a == 0 && v[1]->color.a == 0 && v[2]->color.a == 0) return;
+    if (v[0]->color.a == 0 && v[1]->color.a == 0 && v[2]->color.a == 0) return false;
     for (const ShapeVertex* p : v)
-        if (!std::isfinite(p->position.x) || !std::isfinite(p->position.y)) return;
+        if (!std::isfinite(p->position.x) || !std::isfinite(p->position.y)) return false;
     // Top to bottom.
     if (Above(v[1]->position, v[0]->position)) std::swap(v[0], v[1]);
     if (Above(v[2]->position, v[1]->position)) std::swap(v[1], v[2]);
@@ -513,14 +544,14 @@ void SoftwareRasterizer::Triangle(const ShapeVertex& va, const ShapeVertex& vb, 
     // Rows whose centre lies in [a.y, c.y).
     const int yStart = std::max(clip.y0, CeilToInt(a.y - 0.5f));
     const int yEnd = std::min(clip.y1, CeilToInt(c.y - 0.5f));
-    if (yStart >= yEnd) return;
+    if (yStart >= yEnd) return false;
     const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (std::abs(det) < 1e-6f) return; // no area
+    if (std::abs(det) < 1e-6f) return false; // no area
 
     const Edge longEdge(a, c), upper(a, b), lower(b, c);
     // The long edge a-c is on the left when b lies to its right.
     const bool longOnLeft = det > 0.f;
-    auto rowCentre = [](int y) { return static_cast<float>(y) + 0.5f; };
+    auto rowCentre = Setup::RowCentre;
     // Rows from yMid on are beside the lower edge.
     int yMid = std::clamp(CeilToInt(b.y - 0.5f), yStart, yEnd);
     while (yMid > yStart && rowCentre(yMid - 1) >= b.y)
@@ -549,32 +580,111 @@ void SoftwareRasterizer::Triangle(const ShapeVertex& va, const ShapeVertex& vb, 
                              std::abs(longMax) < LIMIT && std::abs(shortMin) < LIMIT &&
                              std::abs(shortMax) < LIMIT;
         if (ordered && (CeilToInt(rightMax - 0.5f) <= clip.x0 || CeilToInt(leftMin - 0.5f) >= clip.x1))
-            return;
+            return false;
     }
 
-    const Rgba8 col[3] = {v[0]->color, v[1]->color, v[2]->color};
+    t.a = a;
+    t.b = b;
+    t.c = c;
+    t.det = det;
+    t.longEdge = longEdge;
+    t.upper = upper;
+    t.lower = lower;
+    t.longOnLeft = longOnLeft;
+    t.yStart = yStart;
+    t.yEnd = yEnd;
+    t.yMid = yMid;
+    t.col[0] = v[0]->color;
+    t.col[1] = v[1]->color;
+    t.col[2] = v[2]->color;
     auto same = [](Rgba8 x, Rgba8 y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
-    const bool uniform = same(col[0], col[1]) && same(col[0], col[2]);
-    const bool opaque = col[0].a == 255 && col[1].a == 255 && col[2].a == 255;
+    t.uniform = same(t.col[0], t.col[1]) && same(t.col[0], t.col[2]);
+    t.opaque = t.col[0].a == 255 && t.col[1].a == 255 && t.col[2].a == 255;
+    t.shaded = false;
+    return true;
+}
+
+void SoftwareRasterizer::Draw(const std::vector<ShapeVertex>& vertices, const std::vector<int>& indices) {
+    const std::size_t n = vertices.size();
+    // A rectangle's body comes as two triangles meeting on a diagonal, so each of its rows is
+    // two spans. When two triangles in a row of the list are both opaque and one colour along
+    // each row, they are walked together and a row whose two spans meet and agree in colour
+    // is filled in one go. Each pixel still gets the first triangle's colour, then the
+    // second's: the same picture as drawing them one after the other.
+    Setup held, next;
+    bool holding = false;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const auto i0 = static_cast<std::size_t>(indices[i]), i1 = static_cast<std::size_t>(indices[i + 1]),
+                   i2 = static_cast<std::size_t>(indices[i + 2]);
+        if (i0 >= n || i1 >= n || i2 >= n) continue;
+        if (!Prepare(vertices[i0], vertices[i1], vertices[i2], next)) continue;
+        if (holding) {
+            holding = false;
+            if (RowFilled(held) && RowFilled(next)) {
+                RowsTogether(held, next);
+                continue;
+            }
+            Rows(held);
+        }
+        std::swap(held, next);
+        holding = true;
+    }
+    if (holding) Rows(held);
+}
+
+bool SoftwareRasterizer::RowFilled(Setup& t) const {
+    if (pixelByPixel || !t.opaque) return false;
+    if (t.uniform) return true;
+    t.Shade(true, true);
+    return t.shading.rowConstant;
+}
+
+void SoftwareRasterizer::RowsTogether(Setup& first, Setup& second) {
+    auto colour = [](const Setup& t, int x0, float yc) {
+        return t.uniform ? Opaque(t.col[0].r, t.col[0].g, t.col[0].b)
+                         : t.shading.RowColour(x0, yc, true) | 0xFF000000u;
+    };
+    const int yStart = std::min(first.yStart, second.yStart), yEnd = std::max(first.yEnd, second.yEnd);
+    for (int y = yStart; y < yEnd; ++y) {
+        const float yc = Setup::RowCentre(y);
+        std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitchPixels;
+        int x0 = 0, x1 = 0, u0 = 0, u1 = 0;
+        if (y >= first.yStart && y < first.yEnd) first.Span(y, clip, x0, x1);
+        if (y >= second.yStart && y < second.yEnd) second.Span(y, clip, u0, u1);
+        const bool one = x0 < x1, two = u0 < u1;
+        if (!one && !two) continue;
+        const std::uint32_t c1 = one ? colour(first, x0, yc) : 0u, c2 = two ? colour(second, u0, yc) : 0u;
+        counts.stored += static_cast<std::uint64_t>(std::max(0, x1 - x0)) +
+                         static_cast<std::uint64_t>(std::max(0, u1 - u0));
+        if (one && two && c1 == c2 && (x1 == u0 || u1 == x0)) {
+            const int from = std::min(x0, u0);
+            FillSpan(row + from, std::max(x1, u1) - from, c1, true);
+            continue;
+        }
+        if (one) FillSpan(row + x0, x1 - x0, c1, true);
+        if (two) FillSpan(row + u0, u1 - u0, c2, true);
+    }
+}
+
+void SoftwareRasterizer::Triangle(const ShapeVertex& va, const ShapeVertex& vb, const ShapeVertex& vc) {
+    Setup t;
+    if (Prepare(va, vb, vc, t)) Rows(t);
+}
+
+void SoftwareRasterizer::Rows(Setup& t) {
+    const bool uniform = t.uniform, opaque = t.opaque;
     const bool vector = !pixelByPixel, shortcuts = !pixelByPixel;
+    const Rgba8* col = t.col;
     const std::uint32_t solid = Opaque(col[0].r, col[0].g, col[0].b);
-    Shading shading;
-    bool shaded = false;
+    const Shading& shading = t.shading;
     // The last row drawn, for a gradient constant down its columns.
     const std::uint32_t* above = nullptr;
     int aboveX0 = 0, aboveCount = 0;
 
-    for (int y = yStart; y < yEnd; ++y) {
-        const float yc = rowCentre(y);
-        const float xLong = longEdge.X(yc);
-        const float xShort = y < yMid ? upper.X(yc) : lower.X(yc);
-        const float left = longOnLeft ? xLong : xShort;
-        const float right = longOnLeft ? xShort : xLong;
-        // Pixels whose centre lies in [left, right).
+    for (int y = t.yStart; y < t.yEnd; ++y) {
+        const float yc = Setup::RowCentre(y);
         int x0 = 0, x1 = 0;
-        SpanEnds(left, right, x0, x1);
-        x0 = std::max(clip.x0, x0);
-        x1 = std::min(clip.x1, x1);
+        t.Span(y, clip, x0, x1);
         if (x0 >= x1) continue;
         const int count = x1 - x0;
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitchPixels;
@@ -586,12 +696,7 @@ void SoftwareRasterizer::Triangle(const ShapeVertex& va, const ShapeVertex& vb, 
                 BlendSpan(row + x0, count, col[0].r, col[0].g, col[0].b, col[0].a, vector);
             continue;
         }
-        if (!shaded) {
-            shaded = true;
-            shading.Prepare(col, a, b, c, det, vector);
-            shading.rowConstant = shortcuts && shading.rowConstant;
-            shading.columnConstant = shortcuts && opaque && shading.columnConstant;
-        }
+        t.Shade(vector, shortcuts);
         if (shading.rowConstant) {
             // The whole span is its first pixel's colour.
             const std::uint32_t colour = shading.RowColour(x0, yc, vector), alpha = colour >> 24;
