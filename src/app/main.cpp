@@ -1,4 +1,6 @@
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/App.h"
@@ -31,6 +33,43 @@ int RenameAndPersist(const char* from, const char* to) {
     return result;
 }
 
+// The page passes at most --language, --region and --data-dir, each with its value (boot.js
+// checks the values). Those read here as ParseCommandLine reads them, without building the
+// whole command-line parser, which is a noticeable part of a phone's start; anything else
+// (another option, a repeat, a value the rules refuse) goes to ParseCommandLine, whose answer
+// then counts.
+bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result) {
+    tw::app::CommandLineOptions o;
+    bool language = false, region = false, dataDir = false;
+    if (argc < 1 || (argc - 1) % 2 != 0) return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* name = argv[i];
+        const std::string value = argv[i + 1] ? argv[i + 1] : "";
+        if (value.empty() || value[0] == '-') return false;
+        if (std::strcmp(name, "--language") == 0 && !language) {
+            language = true;
+            auto known = tw::app::LanguageFromArgument(value);
+            if (!known) return false;
+            o.language = *known;
+        } else if (std::strcmp(name, "--region") == 0 && !region) {
+            region = true;
+            if (value.size() > 8) return false;
+            for (unsigned char c : value)
+                if (!std::isalnum(c)) return false;
+            o.region = value;
+        } else if (std::strcmp(name, "--data-dir") == 0 && !dataDir) {
+            dataDir = true;
+            o.dataDir = value;
+        } else {
+            return false;
+        }
+    }
+    result = {};
+    result.run = true;
+    result.options = std::move(o);
+    return true;
+}
+
 std::string DumpGame() {
     return game ? game->DumpJson() : std::string("null");
 }
@@ -56,7 +95,13 @@ void BrowserFrame() {
 
 int main(int argc, char** argv) {
     using namespace tw::app;
-    CommandLineResult cli = ParseCommandLine(argc, argv);
+    CommandLineResult cli;
+#ifdef __EMSCRIPTEN__
+    tw::web::SendLogToConsole();
+    if (!ReadPageArguments(argc, argv, cli)) cli = ParseCommandLine(argc, argv);
+#else
+    cli = ParseCommandLine(argc, argv);
+#endif
     if (!cli.run) {
         std::fputs(cli.message.c_str(), cli.messageIsError ? stderr : stdout);
         std::fputc('\n', cli.messageIsError ? stderr : stdout);

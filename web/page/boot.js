@@ -257,8 +257,8 @@ function releaseConsole() {
 }
 window.addEventListener('pagehide', releaseConsole);
 
-// The wasm is fetched and compiled while the page still checks WebGL and twinsay.js is fetched
-// and run, instead of after: compiling is the browser's work off the main thread, streamed
+// The wasm is fetched and compiled while the page still checks WebGL, takes the lock and
+// fetches and runs twinsay.js, instead of after: compiling is the browser's work off the main thread, streamed
 // from the response (the server's application/wasm allows it). Emscripten instantiates the
 // compiled module through Module.instantiateWasm.
 function compileGame() {
@@ -323,8 +323,12 @@ function loadGame(compiled) {
 
 function start() {
     if (!hasWebAssembly()) return stop('unsupported', texts.noWasm);
+    // The download and the compiling start first, so that they run during the WebGL check
+    // (a tab that then finds the game open elsewhere drops them).
+    const compiled = compileGame();
+    if (!hasWebGL()) return stop('unsupported', texts.noWebGL);
     // One tab at a time: two games would write the same IndexedDB folder over each other.
-    if (!navigator.locks || typeof navigator.locks.request !== 'function') return checkAndLoad();
+    if (!navigator.locks || typeof navigator.locks.request !== 'function') return loadGame(compiled);
     navigator.locks
         .request('twinsay-storage', { ifAvailable: true }, (lock) => {
             if (!lock) {
@@ -332,25 +336,14 @@ function start() {
                 return undefined;
             }
             twinsay.lockHeld = true;
-            if (!checkAndLoad()) return undefined;
+            loadGame(compiled);
             return new Promise(() => {}); // held for the page's life
         })
         .catch((e) => {
             // Locks can be refused (an opaque origin); the game still runs.
             console.warn('twinsay: no storage lock:', e);
-            if (!twinsay.lockHeld) checkAndLoad();
+            if (!twinsay.lockHeld) loadGame(compiled);
         });
-}
-
-// The downloads start first, so that they run during the WebGL check.
-function checkAndLoad() {
-    const compiled = compileGame();
-    if (!hasWebGL()) {
-        stop('unsupported', texts.noWebGL);
-        return false;
-    }
-    loadGame(compiled);
-    return true;
 }
 
 start();

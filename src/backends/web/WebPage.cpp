@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "engine/system/Log.h"
+
 namespace tw::web {
 
 namespace {
@@ -18,7 +20,30 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     return EM_FALSE;
 }
 
+class ConsoleLogSink : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override {
+        text.assign("[").append(ToString(level)).append("] ").append(line);
+        // Split at newlines as the terminal device does: one console line each.
+        EM_ASM(
+            {
+                var lines = UTF8ToString($0, $1).split('\n');
+                var out = Module.printErr || console.warn.bind(console);
+                for (var i = 0; i < lines.length; i++) out(lines[i]);
+            },
+            text.c_str(), static_cast<int>(text.size()));
+    }
+
+private:
+    std::string text;
+};
+
 } // namespace
+
+void SendLogToConsole() {
+    static ConsoleLogSink sink;
+    Log::SetSink(&sink);
+}
 
 void NotifyFirstFrame() {
     EM_ASM({

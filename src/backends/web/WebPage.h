@@ -24,6 +24,10 @@ void OpenInNewTab(const std::string& url);
 // Whether the browser can vibrate the device (navigator.vibrate), and one pulse.
 bool CanVibrate();
 void Vibrate(int milliseconds);
+// From now on the developer log goes to the page's console (Module.printErr) a line at a time,
+// as the same text standard error would give it ("[info] ..."), without standard error's
+// byte-by-byte way through Emscripten's terminal device.
+void SendLogToConsole();
 // Gives the page window.twinsay.dump(), which returns the scene as the desktop's `dump`
 // writes it (parsed), from `dump`. Tests find where to tap with it.
 void ExposeDump(std::string (*dump)());
