@@ -438,6 +438,30 @@ struct Shading {
         return (ch[3] << 24) | (ch[0] << 16) | (ch[1] << 8) | ch[2];
     }
 
+#if defined(__SSE2__)
+    // Blends the `count` (1 to 3) pixels of the span from x0 on the row through yc: the fringes
+    // of edges are mostly spans this short, too short for the four-pixel loop and its setup.
+    // Each pixel is what Start and BlendRampPixel give it: the channels stepped in 16.16 from
+    // the same first value and clamped, which changes nothing on values in range.
+    void BlendShort(std::uint32_t* px, int count, int x0, float yc) const {
+        const float xs = static_cast<float>(x0) + 0.5f;
+        const __m128 start =
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(_mm_loadu_ps(gx), _mm_set1_ps(xs))),
+                       _mm_mul_ps(_mm_loadu_ps(gy), _mm_set1_ps(yc)));
+        __m128i v = First(start);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step));
+        for (int i = 0; i < count; ++i) {
+            // r g b a -> b g r a, then to bytes with the clamp of ChannelByte.
+            const __m128i ch = _mm_shuffle_epi32(_mm_srai_epi32(v, 16), _MM_SHUFFLE(3, 0, 1, 2));
+            const __m128i words = _mm_packs_epi32(ch, ch);
+            const auto colour = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+            px[i] =
+                BlendPixel(px[i], colour & 0x00FF00FFu, 0x00FF0000u | ((colour >> 8) & 0xFFu), colour >> 24);
+            v = _mm_add_epi32(v, dv);
+        }
+    }
+#endif
+
 private:
 #if defined(__SSE2__)
     static __m128i First(__m128 start) {
@@ -707,6 +731,12 @@ void SoftwareRasterizer::Rows(Setup& t) {
                           alpha, vector);
             continue;
         }
+#if defined(__SSE2__)
+        if (vector && !opaque && count < 4) {
+            shading.BlendShort(row + x0, count, x0, yc);
+            continue;
+        }
+#endif
         // 16.16 fixed point along the span, rounded; clamped only when the span's ends leave
         // 0..255 (the values are linear, so the ends bound the whole span).
         Ramp ramp;

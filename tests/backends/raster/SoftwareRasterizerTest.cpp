@@ -237,6 +237,55 @@ TEST(SoftwareRasterizer, FastLoopsDrawWhatThePlainLoopDraws) {
     }
 }
 
+TEST(SoftwareRasterizer, TrianglesFilledTogetherDrawWhatThePlainLoopDraws) {
+    // Draw walks two opaque triangles that are one colour along each row together, and fills a
+    // row in one go where their spans meet and agree. Overlapping rectangles with vertical
+    // gradients (split on either diagonal, at whole and fractional pixels), one-colour
+    // triangles and translucent ones between them, all in one call: every pixel must still end
+    // up with the colour of the last triangle over it.
+    std::mt19937 rng(11);
+    auto coordinate = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto byte = [&] { return static_cast<std::uint8_t>(rng() & 0xFF); };
+    for (int round = 0; round < 200; ++round) {
+        FastAndPlain canvas(97, 61, static_cast<std::uint32_t>(round));
+        if (round % 4 == 0)
+            canvas.Clip({static_cast<int>(rng() % 40), static_cast<int>(rng() % 20),
+                         static_cast<int>(40 + rng() % 60), static_cast<int>(20 + rng() % 45)});
+        std::vector<ShapeVertex> v;
+        std::vector<int> indices;
+        for (int shape = 0; shape < 5; ++shape) {
+            const int base = static_cast<int>(v.size());
+            const Rgba8 top{byte(), byte(), byte(), 255};
+            const Rgba8 bottom =
+                rng() % 3 == 0 ? top : Rgba8{byte(), byte(), byte(), rng() % 5 ? std::uint8_t{255} : byte()};
+            if (rng() % 4 == 0) {
+                for (int k = 0; k < 3; ++k) {
+                    v.push_back({{coordinate(-20, 117), coordinate(-20, 81)}, top});
+                    indices.push_back(base + k);
+                }
+                continue;
+            }
+            float x0 = coordinate(-20, 90), y0 = coordinate(-20, 55);
+            float x1 = x0 + coordinate(1, 80), y1 = y0 + coordinate(1, 60);
+            if (rng() % 2) {
+                x0 = std::round(x0) + 0.5f, y0 = std::round(y0) + 0.5f;
+                x1 = std::round(x1) + 0.5f, y1 = std::round(y1) + 0.5f;
+            }
+            v.push_back({{x0, y0}, top});
+            v.push_back({{x1, y0}, top});
+            v.push_back({{x1, y1}, bottom});
+            v.push_back({{x0, y1}, bottom});
+            if (rng() % 2)
+                indices.insert(indices.end(), {base, base + 1, base + 3, base + 3, base + 1, base + 2});
+            else
+                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        canvas.f.Draw(v, indices);
+        canvas.p.Draw(v, indices);
+        ASSERT_EQ(canvas.Differing(), 0) << "round " << round;
+    }
+}
+
 TEST(SoftwareRasterizer, FastMasksDrawWhatThePlainLoopDraws) {
     std::mt19937 rng(3);
     for (const Rgba8 tint : {Rgba8{255, 255, 255, 255}, Rgba8{30, 200, 90, 255}, Rgba8{250, 20, 120, 140}}) {
