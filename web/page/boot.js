@@ -327,6 +327,13 @@ function start() {
     // (a tab that then finds the game open elsewhere drops them).
     const compiled = compileGame();
     if (!hasWebGL()) return stop('unsupported', texts.noWebGL);
+    // twinsay.js, too, is fetched and parsed while the lock is asked for (whose answer waits
+    // behind the page's first paint): the script element then finds it ready.
+    const preload = document.createElement('link');
+    preload.rel = 'preload';
+    preload.as = 'script';
+    preload.href = 'twinsay.js';
+    document.head.appendChild(preload);
     // One tab at a time: two games would write the same IndexedDB folder over each other.
     if (!navigator.locks || typeof navigator.locks.request !== 'function') return loadGame(compiled);
     navigator.locks
