@@ -630,11 +630,12 @@ bool SoftwareRasterizer::Prepare(const ShapeVertex& va, const ShapeVertex& vb, c
 
 void SoftwareRasterizer::Draw(const std::vector<ShapeVertex>& vertices, const std::vector<int>& indices) {
     const std::size_t n = vertices.size();
-    // A rectangle's body comes as two triangles meeting on a diagonal, so each of its rows is
-    // two spans. When two triangles in a row of the list are both opaque and one colour along
-    // each row, they are walked together and a row whose two spans meet and agree in colour
-    // is filled in one go. Each pixel still gets the first triangle's colour, then the
-    // second's: the same picture as drawing them one after the other.
+    // A rectangle's body comes as two triangles meeting on a diagonal, and a rounded shape's
+    // as slabs of two, so each of their rows is two spans. When two triangles in a row of the
+    // list are both one colour along each row, they are walked together and a row whose two
+    // spans meet and agree in colour and alpha is filled or blended in one go. Each pixel
+    // still gets the first triangle's colour, then the second's: the same picture as drawing
+    // them one after the other.
     Setup held, next;
     bool holding = false;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -657,16 +658,30 @@ void SoftwareRasterizer::Draw(const std::vector<ShapeVertex>& vertices, const st
 }
 
 bool SoftwareRasterizer::RowFilled(Setup& t) const {
-    if (pixelByPixel || !t.opaque) return false;
+    if (pixelByPixel) return false;
     if (t.uniform) return true;
     t.Shade(true, true);
     return t.shading.rowConstant;
 }
 
 void SoftwareRasterizer::RowsTogether(Setup& first, Setup& second) {
+    // What a span of the row through yc from x0 gets: one colour with its alpha, as Rows
+    // works it out (an opaque triangle's alpha is 255 throughout).
     auto colour = [](const Setup& t, int x0, float yc) {
-        return t.uniform ? Opaque(t.col[0].r, t.col[0].g, t.col[0].b)
-                         : t.shading.RowColour(x0, yc, true) | 0xFF000000u;
+        const Rgba8 c = t.col[0];
+        if (t.uniform) return (std::uint32_t{c.a} << 24) | (Opaque(c.r, c.g, c.b) & 0x00FFFFFFu);
+        const std::uint32_t row = t.shading.RowColour(x0, yc, true);
+        return t.opaque ? row | 0xFF000000u : row;
+    };
+    auto paint = [](std::uint32_t* px, int count, std::uint32_t c) {
+        const std::uint32_t alpha = c >> 24;
+        if (alpha == 255)
+            FillSpan(px, count, c, true);
+        else if (alpha != 0)
+            BlendSpan(px, count, (c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu, alpha, true);
+    };
+    auto tally = [this](const Setup& t, int count) {
+        (t.opaque ? counts.stored : counts.blended) += static_cast<std::uint64_t>(std::max(0, count));
     };
     const int yStart = std::min(first.yStart, second.yStart), yEnd = std::max(first.yEnd, second.yEnd);
     for (int y = yStart; y < yEnd; ++y) {
@@ -678,15 +693,16 @@ void SoftwareRasterizer::RowsTogether(Setup& first, Setup& second) {
         const bool one = x0 < x1, two = u0 < u1;
         if (!one && !two) continue;
         const std::uint32_t c1 = one ? colour(first, x0, yc) : 0u, c2 = two ? colour(second, u0, yc) : 0u;
-        counts.stored += static_cast<std::uint64_t>(std::max(0, x1 - x0)) +
-                         static_cast<std::uint64_t>(std::max(0, u1 - u0));
+        tally(first, x1 - x0);
+        tally(second, u1 - u0);
         if (one && two && c1 == c2 && (x1 == u0 || u1 == x0)) {
+            // Side by side, so no pixel is in both: one span does what the two would.
             const int from = std::min(x0, u0);
-            FillSpan(row + from, std::max(x1, u1) - from, c1, true);
+            paint(row + from, std::max(x1, u1) - from, c1);
             continue;
         }
-        if (one) FillSpan(row + x0, x1 - x0, c1, true);
-        if (two) FillSpan(row + u0, u1 - u0, c2, true);
+        if (one) paint(row + x0, x1 - x0, c1);
+        if (two) paint(row + u0, u1 - u0, c2);
     }
 }
 

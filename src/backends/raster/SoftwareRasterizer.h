@@ -67,7 +67,7 @@ private:
     // False when the triangle draws nothing (outside the clip, no area, all transparent).
     bool Prepare(const ShapeVertex& a, const ShapeVertex& b, const ShapeVertex& c, Setup& t) const;
     void Rows(Setup& t);
-    // Opaque, and each row one colour: rows that can be filled together with another's.
+    // Each row one colour: rows that can be filled or blended together with another's.
     bool RowFilled(Setup& t) const;
     void RowsTogether(Setup& first, Setup& second);
 

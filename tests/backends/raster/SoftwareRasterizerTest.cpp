@@ -238,11 +238,11 @@ TEST(SoftwareRasterizer, FastLoopsDrawWhatThePlainLoopDraws) {
 }
 
 TEST(SoftwareRasterizer, TrianglesFilledTogetherDrawWhatThePlainLoopDraws) {
-    // Draw walks two opaque triangles that are one colour along each row together, and fills a
-    // row in one go where their spans meet and agree. Overlapping rectangles with vertical
-    // gradients (split on either diagonal, at whole and fractional pixels), one-colour
-    // triangles and translucent ones between them, all in one call: every pixel must still end
-    // up with the colour of the last triangle over it.
+    // Draw walks two triangles that are one colour along each row together, and fills or
+    // blends a row in one go where their spans meet and agree. Overlapping rectangles with
+    // vertical gradients (split on either diagonal, at whole and fractional pixels, opaque and
+    // translucent) and one-colour triangles, all in one call: every pixel must still end up as
+    // drawing the triangles one after the other leaves it.
     std::mt19937 rng(11);
     auto coordinate = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     auto byte = [&] { return static_cast<std::uint8_t>(rng() & 0xFF); };
@@ -255,7 +255,7 @@ TEST(SoftwareRasterizer, TrianglesFilledTogetherDrawWhatThePlainLoopDraws) {
         std::vector<int> indices;
         for (int shape = 0; shape < 5; ++shape) {
             const int base = static_cast<int>(v.size());
-            const Rgba8 top{byte(), byte(), byte(), 255};
+            const Rgba8 top{byte(), byte(), byte(), rng() % 3 ? std::uint8_t{255} : byte()};
             const Rgba8 bottom =
                 rng() % 3 == 0 ? top : Rgba8{byte(), byte(), byte(), rng() % 5 ? std::uint8_t{255} : byte()};
             if (rng() % 4 == 0) {
