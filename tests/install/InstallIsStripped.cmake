@@ -4,13 +4,7 @@
 # The game as `cmake --install` (without --strip) and the .deb install it: twinsay without its
 # debug information, naming in a GNU debug link the build's twinsay.debug, which holds it.
 
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${status}):\n${out}")
-    endif()
-    set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/Run.cmake")
 
 function(check_stripped file what)
     run("readelf" ${READELF} --section-headers --wide ${file})
