@@ -51,6 +51,13 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 } // namespace
 
+bool IsRegionArgument(const std::string& value) {
+    if (value.size() > 8) return false;
+    for (unsigned char c : value)
+        if (!std::isalnum(c)) return false;
+    return true;
+}
+
 std::optional<std::string> LanguageFromArgument(const std::string& value) {
     if (std::string name = CanonicalLanguageName(value); !name.empty()) return name;
     if (IsLanguageCodeForm(value)) {
@@ -114,9 +121,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         o.language = *name;
     }
     if (regionOpt->count() > 0) {
-        if (region.size() > 8) return Fail("--region: '" + region + "' is not a region code");
-        for (unsigned char c : region)
-            if (!std::isalnum(c)) return Fail("--region: '" + region + "' is not a region code");
+        if (!IsRegionArgument(region)) return Fail("--region: '" + region + "' is not a region code");
         o.region = region;
     }
     if (seedOpt->count() > 0) {

@@ -44,4 +44,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv);
 // language it has no texts for: in English. Empty or malformed ("p1", "Pol ish") -> nullopt.
 std::optional<std::string> LanguageFromArgument(const std::string& value);
 
+// Whether `value` is a region as --region takes it: up to 8 letters and digits, passed on as
+// written ("PL", "DE", "419"). An empty value passes: the device then has no region.
+bool IsRegionArgument(const std::string& value);
+
 } // namespace tw::app

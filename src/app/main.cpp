@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,9 +52,7 @@ bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result
             o.language = *known;
         } else if (std::strcmp(name, "--region") == 0 && !region) {
             region = true;
-            if (value.size() > 8) return false;
-            for (unsigned char c : value)
-                if (!std::isalnum(c)) return false;
+            if (!tw::app::IsRegionArgument(value)) return false;
             o.region = value;
         } else if (std::strcmp(name, "--data-dir") == 0 && !dataDir) {
             dataDir = true;
