@@ -16,6 +16,7 @@
 #include "localisation/LanguageController.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
+#include "round/QuestionDecks.h"
 
 namespace tw::app {
 
@@ -56,7 +57,11 @@ std::string BrokenTemplatesMessage(const std::vector<BrokenTemplate>& broken) {
 
 std::string CheckGameTemplates() {
     RegisterGameComponents();
-    return BrokenTemplatesMessage(CheckTemplates(GameTemplatesCreatedByName()));
+    if (std::string error = BrokenTemplatesMessage(CheckTemplates(GameTemplatesCreatedByName()));
+        !error.empty())
+        return error;
+    // The decks' banks are named by the deck index rather than by a template.
+    return QuestionDecks::Check();
 }
 
 // The game's one scene: the animated background, the analytics component and the main menu,

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/GameSettings.h"
 #include "core/Globals.h"
 #include "core/RestartScene.h"
 #include "core/ScreenshotTaker.h"
@@ -16,6 +17,7 @@ void RegisterCoreComponents() {
     RegisterUIComponents();
     Globals::BindMethods();
     UserPreferences::BindMethods();
+    GameSettings::BindMethods();
     RestartScene::BindMethods();
     ScreenshotTaker::BindMethods();
 }

@@ -7,7 +7,7 @@
 namespace tw {
 
 // Placed beside a Text: when created, fills it with the text of one section of the string
-// table. A later language switch does not refresh it.
+// table. A language chosen in the options fills it again (LanguageController::ApplyChosenLanguage).
 class GetTranslatedText : public Component {
 public:
     // The section whose text is shown.

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/GameSettings.h"
+#include "engine/scene/Engine.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
 #include "engine/templates/ClassBuilder.h"
 #include "localisation/GameLanguage.h"
+#include "localisation/GetTranslatedText.h"
 
 namespace tw {
 
@@ -27,6 +30,9 @@ void LanguageController::BindMethods() {
 }
 
 void LanguageController::Awake() {
+    // The language chosen in the options stands in for the device's from the start.
+    if (const GameSettings* settings = GameSettings::instance())
+        GameLanguage::chosenLanguage = ChoiceFromSetting(settings->language);
     InitializeGameLanguage();
     InitializeGameLanguageData();
 }
@@ -53,8 +59,8 @@ void LanguageController::InitializeGameLanguageData() {
         const std::uintmax_t size = std::filesystem::file_size(*file, ec);
         if (!ec && size > IniReader::MAX_TEXT_BYTES) {
             Log::Error("[Language] The string table " + file->string() + " is " + std::to_string(size) +
-                       " bytes, over the limit of " + std::to_string(IniReader::MAX_TEXT_BYTES) +
-                       " bytes (" + std::to_string(IniReader::MAX_TEXT_BYTES >> 20) +
+                       " bytes, over the limit of " + std::to_string(IniReader::MAX_TEXT_BYTES) + " bytes (" +
+                       std::to_string(IniReader::MAX_TEXT_BYTES >> 20) +
                        " MiB): it is not read, and every text of the game is blank");
             languageFile->Open({});
             return;
@@ -75,6 +81,25 @@ void LanguageController::ForceLanguage(SystemLanguage lang) {
     gameLanguageString = std::string(ToString(lang));
     Log::Info("Język w którym wyświetlamy teksty: " + gameLanguageString);
     InitializeGameLanguageData();
+}
+
+std::string LanguageController::SettingFor(SystemLanguage choice) {
+    return GameLanguage::IsAvailable(choice) ? std::string(ToString(choice))
+                                             : std::string(GameSettings::LANGUAGE_DEVICE);
+}
+
+SystemLanguage LanguageController::ChoiceFromSetting(std::string_view setting) {
+    const SystemLanguage language = SystemLanguageFromName(std::string(setting));
+    return GameLanguage::IsAvailable(language) ? language : SystemLanguage::Unknown;
+}
+
+void LanguageController::ApplyChosenLanguage(SystemLanguage choice) {
+    ForceLanguage(GameLanguage::ApplyChosenLanguage(choice));
+    // Texts already on screen were filled from the old table.
+    std::vector<GetTranslatedText*> texts;
+    Owner()->GetEngine().FindAll(texts);
+    for (GetTranslatedText* text : texts)
+        text->SetPanelText();
 }
 
 std::string LanguageController::Read(std::string_view sectionName) const {

@@ -50,6 +50,15 @@ public:
     // theirs. The question banks and other device-language readers keep the device's language.
     void ForceLanguage(SystemLanguage lang);
 
+    // The player chose a language in the options (English, Polish, or Unknown for the
+    // device's): the game language (question decks, how-to-play, consent text), the string
+    // table and every localised text in the scene follow at once.
+    void ApplyChosenLanguage(SystemLanguage choice);
+
+    // The language setting's value for a language ("Device" for Unknown), and back.
+    static std::string SettingFor(SystemLanguage choice);
+    static SystemLanguage ChoiceFromSetting(std::string_view setting);
+
     static void BindMethods();
 
 protected:

@@ -5,6 +5,8 @@
 #include "consent_ads/ConsentAdsRegistration.h"
 #include "menus/UI_AdultsGameLobby.h"
 #include "menus/UI_Background.h"
+#include "menus/UI_DeckChip.h"
+#include "menus/UI_DeckPicker.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "menus/UI_HowToPlayPanelController.h"
 #include "menus/UI_MainMenu.h"
@@ -21,6 +23,8 @@ void RegisterMenusComponents() {
     RegisterRoundComponents();
     RegisterMainMenuComponents();
     UI_DynamicPanelCreation::BindMethods();
+    UI_DeckPicker::BindMethods();
+    UI_DeckChip::BindMethods();
     UI_QuickGamePanelController::BindMethods();
     UI_AdultsGameLobby::BindMethods();
     UI_HowToPlayPanelController::BindMethods();

@@ -1,8 +1,10 @@
 #include "menus/UI_OptionsPanelController.h"
 
 #include <string>
+#include <utility>
 
 #include "consent_ads/RODO.h"
+#include "core/GameSettings.h"
 #include "core/Globals.h"
 #include "core/UserPreferences.h"
 #include "engine/scene/Engine.h"
@@ -16,6 +18,7 @@
 #include "menus/UI_DynamicPanelCreation.h"
 #include "widgets/GraphicsExtensions.h"
 #include "widgets/UI_Button.h"
+#include "widgets/UI_ChoiceChip.h"
 
 namespace tw {
 
@@ -34,6 +37,10 @@ void UI_OptionsPanelController::BindMethods() {
         .Field("vibrationLabel", &UI_OptionsPanelController::vibrationLabel)
         .Field("vibrationSwitch", &UI_OptionsPanelController::vibrationSwitch)
         .Field("vibrationKnob", &UI_OptionsPanelController::vibrationKnob)
+        .Field("languageDeviceButton", &UI_OptionsPanelController::languageDeviceButton)
+        .Field("languageEnglishButton", &UI_OptionsPanelController::languageEnglishButton)
+        .Field("languagePolishButton", &UI_OptionsPanelController::languagePolishButton)
+        .Handler("OnLanguageButtonPressed", &UI_OptionsPanelController::OnLanguageButtonPressed)
         .Handler("OnSoundButtonPressed", &UI_OptionsPanelController::OnSoundButtonPressed)
         .Handler("OnVibrationButtonPressed", &UI_OptionsPanelController::OnVibrationButtonPressed)
         .Handler("OnBackButtonPressed", &UI_OptionsPanelController::OnBackButtonPressed)
@@ -66,7 +73,9 @@ UI_DynamicPanelCreation* UI_OptionsPanelController::Panel() const {
 }
 
 void UI_OptionsPanelController::SetButtonsInteraction(bool interactable) {
-    for (const Ref<UI_Button>& button : {backButton, privacyButton, rateUsButton, soundButton, vibrationButton})
+    for (const Ref<UI_Button>& button :
+         {backButton, privacyButton, rateUsButton, soundButton, vibrationButton, languageDeviceButton,
+          languageEnglishButton, languagePolishButton})
         if (UI_Button* b = button.Get()) b->isInteractable = interactable;
 }
 
@@ -125,11 +134,32 @@ void UI_OptionsPanelController::OnVibrationButtonPressed() {
     ShowSettings();
 }
 
+void UI_OptionsPanelController::OnLanguageButtonPressed(const std::string& language) {
+    const SystemLanguage choice = LanguageController::ChoiceFromSetting(language);
+    if (GameSettings* settings = GameSettings::instance()) {
+        settings->language = LanguageController::SettingFor(choice);
+        settings->Save();
+    }
+    if (LanguageController* strings = LanguageController::instance()) strings->ApplyChosenLanguage(choice);
+    ShowSettings(); // the switches' labels are this panel's own
+}
+
 void UI_OptionsPanelController::ShowSettings() {
     const UserPreferences* preferences = UserPreferences::instance();
     const PlayerData data = preferences ? preferences->playerData : PlayerData{};
     ShowSetting(data.sound, SOUND_SECTION, soundLabel.Get(), soundSwitch.Get(), soundKnob.Get());
-    ShowSetting(data.vibration, VIBRATION_SECTION, vibrationLabel.Get(), vibrationSwitch.Get(), vibrationKnob.Get());
+    ShowSetting(data.vibration, VIBRATION_SECTION, vibrationLabel.Get(), vibrationSwitch.Get(),
+                vibrationKnob.Get());
+    const GameSettings* settings = GameSettings::instance();
+    const SystemLanguage chosen =
+        LanguageController::ChoiceFromSetting(settings ? settings->language : std::string());
+    const std::pair<const Ref<UI_Button>*, SystemLanguage> chips[] = {
+        {&languageDeviceButton, SystemLanguage::Unknown},
+        {&languageEnglishButton, SystemLanguage::English},
+        {&languagePolishButton, SystemLanguage::Polish}};
+    for (const auto& [button, language] : chips)
+        if (const UI_Button* b = button->Get())
+            if (auto* chip = b->Owner()->GetComponent<UI_ChoiceChip>()) chip->SetSelected(language == chosen);
 }
 
 void UI_OptionsPanelController::ShowSetting(bool on, const char* section, Text* label, Image* track,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/system/Math.h"
@@ -21,7 +23,8 @@ class UI_DynamicPanelCreation;
 // A switch shows its setting in words ("Sound: on") and as a knob on a track (right and white
 // for on, left and dim for off). A press turns the setting over in the player data and saves
 // it at once, which applies it from the next cue on: switching sound off stops what plays;
-// switching vibration on gives one pulse to show it.
+// switching vibration on gives one pulse to show it. Below them, the language: the device's,
+// English or Polish, kept in the settings file beside the player data.
 class UI_OptionsPanelController : public Component {
 public:
     static constexpr float FADE_IN_SECONDS = 0.5f;
@@ -53,9 +56,18 @@ public:
     Ref<Text> vibrationLabel;
     Ref<Image> vibrationSwitch;
     Ref<Image> vibrationKnob;
+    // The language chips: the device's language, English, Polish (each a UI_Button beside a
+    // UI_ChoiceChip); the chosen one is filled.
+    Ref<UI_Button> languageDeviceButton;
+    Ref<UI_Button> languageEnglishButton;
+    Ref<UI_Button> languagePolishButton;
 
     void OnSoundButtonPressed();
     void OnVibrationButtonPressed();
+    // A language chip, bound with its language: "Device", "English" or "Polish". The choice is
+    // saved in the settings and applies at once: the game's texts (this panel's and the menu's
+    // included), and from the next round on the questions and the how-to-play.
+    void OnLanguageButtonPressed(const std::string& language);
     // Shows both settings as the player data holds them.
     void ShowSettings();
 

@@ -5,6 +5,7 @@
 #include "engine/scene/Tween.h"
 #include "engine/system/Log.h"
 #include "engine/templates/ClassBuilder.h"
+#include "menus/UI_DeckPicker.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "menus/UI_HowToPlayPanelController.h"
 #include "menus/UI_MainMenu.h"
@@ -25,6 +26,8 @@ void UI_QuickGamePanelController::BindMethods() {
         .Field("playButton_howToPlayBlockage", &UI_QuickGamePanelController::playButton_howToPlayBlockage)
         .Field("howToPlayBlockageCanvasGroup", &UI_QuickGamePanelController::howToPlayBlockageCanvasGroup)
         .Field("descriptionCanvasGroup", &UI_QuickGamePanelController::descriptionCanvasGroup)
+        .Field("deckPicker", &UI_QuickGamePanelController::deckPicker)
+        .Field("deckPickerCanvasGroup", &UI_QuickGamePanelController::deckPickerCanvasGroup)
         .Handler("FadeIn", &UI_QuickGamePanelController::FadeIn)
         .Handler("CompactPanel", &UI_QuickGamePanelController::CompactPanel)
         .Handler("OnPlayButtonPressed", &UI_QuickGamePanelController::OnPlayButtonPressed)
@@ -66,13 +69,15 @@ void UI_QuickGamePanelController::SetButtonsInteraction(bool interactable) {
     if (UI_Button* b = playButton.Get()) b->isInteractable = interactable && !playBlocked;
     if (UI_Button* b = ButtonOf(backButtonCanvasGroup)) b->isInteractable = interactable;
     if (UI_Button* b = ButtonOf(howToPlayButtonCanvasGroup)) b->isInteractable = interactable;
+    if (UI_DeckPicker* picker = deckPicker.Get()) picker->SetInteractable(interactable);
 }
 
 void UI_QuickGamePanelController::FadingTween(float value) {
     contentsFade = value;
     if (CanvasGroup* g = playButtonCanvasGroup.Get()) g->alpha = maxPlayButtonCanvasAlpha * value;
-    for (const Ref<CanvasGroup>& group : {backButtonCanvasGroup, howToPlayButtonCanvasGroup,
-                                          howToPlayBlockageCanvasGroup, descriptionCanvasGroup})
+    for (const Ref<CanvasGroup>& group :
+         {backButtonCanvasGroup, howToPlayButtonCanvasGroup, howToPlayBlockageCanvasGroup,
+          descriptionCanvasGroup, deckPickerCanvasGroup})
         if (CanvasGroup* g = group.Get()) g->alpha = value;
 }
 

@@ -10,9 +10,11 @@
 namespace tw {
 
 class UI_Button;
+class UI_DeckPicker;
 class UI_DynamicPanelCreation;
 
-// The quick-game lobby (standard question set): a description, Play, Back and How to play.
+// The quick-game lobby: a description, the deck picker, Play, Back and How to play. The
+// round plays the deck chosen in the picker (the standard set, "Mixed", by default).
 // Grows out of the main menu's quick-game button; its contents fade in when it has grown.
 // Play creates a round inside the lobby's panel and hands it the lobby; the round comes back
 // through IGameLobby. Until the player has been through the how-to-play panel once, Play is
@@ -41,6 +43,10 @@ public:
     Ref<SceneObject> playButton_howToPlayBlockage;
     Ref<CanvasGroup> howToPlayBlockageCanvasGroup;
     Ref<CanvasGroup> descriptionCanvasGroup;
+    // The deck picker and its group: it fades with the contents and its chips live and die
+    // with the other buttons.
+    Ref<UI_DeckPicker> deckPicker;
+    Ref<CanvasGroup> deckPickerCanvasGroup;
 
     // IGameLobby: contents back in (end of growth; a round was left).
     void FadeIn() override;
@@ -68,7 +74,7 @@ protected:
     void OnDisable() override;
 
 private:
-    // Back, How to play and, unless blocked, Play.
+    // Back, How to play, the deck chips and, unless blocked, Play.
     void SetButtonsInteraction(bool interactable);
     // A round (or its summary) is inside the lobby and not yet going.
     bool RoundInside() const;

@@ -1,5 +1,6 @@
 #include "round/QuestionsScrObj.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/system/Random.h"
@@ -55,9 +56,63 @@ bool IsBlank(char c) {
 
 } // namespace
 
-std::string QuestionsScrObj::GetRandomQuestion() const {
-    if (questions.empty()) return {};
-    return questions[static_cast<std::size_t>(Random::Range(0, static_cast<int>(questions.size())))];
+std::string QuestionsScrObj::GetRandomQuestion(std::vector<std::size_t>& askedInRound) const {
+    const std::size_t count = questions.size();
+    if (count == 0) return {};
+    if (askedInRun.size() != count) {
+        askedInRun.assign(count, false);
+        askedInRunCount = 0;
+    }
+    std::vector<bool> inRound(count, false);
+    std::size_t inRoundCount = 0;
+    for (const std::size_t i : askedInRound)
+        if (i < count && !inRound[i]) {
+            inRound[i] = true;
+            ++inRoundCount;
+        }
+    if (inRoundCount == count) {
+        // A bank smaller than the round has been gone through within it: start it over.
+        std::fill(inRound.begin(), inRound.end(), false);
+        askedInRound.clear();
+        inRoundCount = 0;
+    }
+    // The questions this round has not asked and this run has not either; when there are none
+    // left, the run has gone through the bank and starts over (this round's still excluded).
+    std::size_t candidates = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!inRound[i] && !askedInRun[i]) ++candidates;
+    if (candidates == 0) {
+        std::fill(askedInRun.begin(), askedInRun.end(), false);
+        askedInRunCount = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (inRound[i]) {
+                askedInRun[i] = true;
+                ++askedInRunCount;
+            }
+        candidates = count - inRoundCount;
+    }
+    // The n-th candidate, uniformly: one draw from the shared generator, as before.
+    std::size_t n = static_cast<std::size_t>(Random::Range(0, static_cast<int>(candidates)));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (inRound[i] || askedInRun[i]) continue;
+        if (n-- == 0) {
+            askedInRun[i] = true;
+            ++askedInRunCount;
+            askedInRound.push_back(i);
+            return questions[i];
+        }
+    }
+    return {}; // not reached: there was a candidate
+}
+
+void QuestionsScrObj::ForgetAskedInRun() const {
+    askedInRun.assign(questions.size(), false);
+    askedInRunCount = 0;
+}
+
+void QuestionsScrObj::ForgetAskedInRunForAll() {
+    for (const auto& [name, bank] : BankCache().banks)
+        bank->ForgetAskedInRun();
 }
 
 std::shared_ptr<const QuestionsScrObj> QuestionsScrObj::Parse(std::string_view text, std::string_view origin,

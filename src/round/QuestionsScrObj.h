@@ -25,10 +25,19 @@ public:
 
     std::vector<std::string> questions;
 
-    // One entry of `questions`, drawn uniformly with the shared random generator. Nothing
-    // remembers earlier draws, so a question can come up twice in a round. The empty text when
-    // the bank is empty (loaded banks never are).
-    std::string GetRandomQuestion() const;
+    // One entry of `questions`, drawn uniformly with the shared random generator, that is not
+    // among `askedInRound` (indices into `questions`, to which the drawn one is added): a
+    // round never asks a question twice. Among those, the questions not yet asked in this run
+    // of the game come first, until the bank has been gone through; then the run starts over
+    // (the bank remembers what it was asked). Only a bank smaller than a round repeats within
+    // it, once every question has been asked. The empty text when the bank is empty (loaded
+    // banks never are).
+    std::string GetRandomQuestion(std::vector<std::size_t>& askedInRound) const;
+
+    // How many of the bank's questions this run has asked since it last went through them all.
+    std::size_t AskedInRun() const { return askedInRunCount; }
+    // Forgets what this run asked, as a new run of the game starts without it.
+    void ForgetAskedInRun() const;
 
     // The resource path the bank was loaded from.
     const std::string& Path() const { return path; }
@@ -41,9 +50,14 @@ public:
     static std::shared_ptr<const QuestionsScrObj> Parse(std::string_view text, std::string_view origin,
                                                         std::string& error);
     static void ClearCache();
+    // Every cached bank forgets what this run asked (tests that play several runs).
+    static void ForgetAskedInRunForAll();
 
 private:
     std::string path;
+    // The run's memory of what it asked (main thread only, like every draw).
+    mutable std::vector<bool> askedInRun;
+    mutable std::size_t askedInRunCount = 0;
 };
 
 using QuestionBank = std::shared_ptr<const QuestionsScrObj>;

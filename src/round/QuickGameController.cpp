@@ -2,10 +2,12 @@
 
 #include "core/Globals.h"
 #include "engine/system/Haptics.h"
+#include "engine/system/Log.h"
 #include "engine/system/Sound.h"
 #include "engine/templates/ClassBuilder.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
+#include "round/QuestionDecks.h"
 #include "round/QuickGameUI.h"
 
 namespace tw {
@@ -15,7 +17,9 @@ void QuickGameController::BindMethods() {
         .Field("isAdultsMode", &QuickGameController::isAdultsMode)
         .Field("questions_pl", &QuickGameController::questions_pl)
         .Field("questions_en", &QuickGameController::questions_en)
+        .Field("useChosenDeck", &QuickGameController::useChosenDeck)
         .Field("questions", &QuickGameController::questions)
+        .Field("deck", &QuickGameController::deck)
         .Field("uiController", &QuickGameController::uiController)
         .Field("questionsInRound", &QuickGameController::questionsInRound)
         .Field("currentQuestionNo", &QuickGameController::currentQuestionNo)
@@ -30,13 +34,32 @@ void QuickGameController::Awake() {
     if (Globals* globals = Globals::instance()) globals->playingAdultsMode = isAdultsMode;
     // The game language is resolved when the string tables come into being; make sure they have.
     LanguageController::instance();
-    questions =
-        GameLanguage::currentDeviceLanguageSystem == SystemLanguage::English ? questions_en : questions_pl;
+    ChooseBank();
     ShowQuestion(currentQuestionNo);
 }
 
+void QuickGameController::ChooseBank() {
+    const SystemLanguage language = GameLanguage::currentDeviceLanguageSystem;
+    questions = language == SystemLanguage::English ? questions_en : questions_pl;
+    deck.clear();
+    if (!useChosenDeck) return;
+    const QuestionDeck* chosen = QuestionDecks::Chosen();
+    if (!chosen) {
+        Log::Error("[Round] No deck to play; the round's own questions are asked");
+        return;
+    }
+    std::string error;
+    if (QuestionBank bank = QuestionsScrObj::Load(chosen->BankFor(language), error)) {
+        questions = std::move(bank);
+        deck = chosen->id;
+    } else {
+        Log::Error("[Round] The deck '" + chosen->id + "' cannot be played (" + error +
+                   "); the round's own questions are asked");
+    }
+}
+
 void QuickGameController::ShowQuestion(int questionNo) {
-    currentQuestion = questions ? questions->GetRandomQuestion() : std::string();
+    currentQuestion = questions ? questions->GetRandomQuestion(askedInRound) : std::string();
     isAwaitingAnswer = true;
     if (QuickGameUI* ui = uiController.Get()) ui->StartQuestion(questionNo, currentQuestion);
 }
@@ -85,6 +108,7 @@ Routine QuickGameController::WaitToShowNextQuestion() {
 
 void QuickGameController::PlayAgain() {
     answersData->clear();
+    askedInRound.clear();
     currentQuestionNo = 1;
     ShowQuestion(currentQuestionNo); // the bank chosen when the controller was created
     if (QuickGameUI* ui = uiController.Get()) ui->FadeInBackButton();

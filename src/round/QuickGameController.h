@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -25,13 +26,19 @@ public:
     bool isAdultsMode = false; // template setting: the adult set's round
     QuestionBank questions_pl; // template setting
     QuestionBank questions_en; // template setting
-    QuestionBank questions;    // the bank in use, chosen when created
+    // Template setting: the banks come from the deck chosen in the quick-game lobby (the
+    // template's own banks when no deck can be had).
+    bool useChosenDeck = false;
+    QuestionBank questions; // the bank in use, chosen when created
+    std::string deck;       // the id of the deck in use; empty for the template's banks
     Ref<QuickGameUI> uiController;
     int questionsInRound = 6;
     int currentQuestionNo = 1;
     std::string currentQuestion;
     // The answers of the current round, in order; lent (not copied) to the summary.
     SharedAnswerList answersData = std::make_shared<AnswerList>();
+    // The questions of `questions` this round has asked, by index: none is asked twice.
+    std::vector<std::size_t> askedInRound;
 
     static void BindMethods();
 
@@ -51,6 +58,7 @@ protected:
 
 private:
     void Answer(bool isJinx);
+    void ChooseBank();
     void ShowQuestion(int questionNo);
 
     bool isAwaitingAnswer = false;

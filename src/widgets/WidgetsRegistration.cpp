@@ -6,6 +6,7 @@
 #include "widgets/CanvasScalerMatchToAspectRatio.h"
 #include "widgets/GradientEffect.h"
 #include "widgets/UI_Button.h"
+#include "widgets/UI_ChoiceChip.h"
 
 namespace tw {
 
@@ -15,6 +16,7 @@ void RegisterWidgetsComponents() {
     RegisterUIComponents();
     GradientEffect::BindMethods();
     UI_Button::BindMethods();
+    UI_ChoiceChip::BindMethods();
     CanvasScalerMatchToAspectRatio::BindMethods();
 }
 

@@ -59,6 +59,7 @@ TEST_F(SingletonTest, TwoInTheSceneLogTheErrorOnceAndCreateNone) {
     LanguageController* a = engine->CreateObject("A")->AddComponent<LanguageController>();
     LanguageController* b = engine->CreateObject("B")->AddComponent<LanguageController>();
     log.Clear();
+    const std::size_t roots = engine->RootCount(); // A, B and the services they asked for
     LanguageController* got = LanguageController::instance();
     EXPECT_TRUE(got == a || got == b);
     EXPECT_EQ(LanguageController::instance(), got);
@@ -67,7 +68,7 @@ TEST_F(SingletonTest, TwoInTheSceneLogTheErrorOnceAndCreateNone) {
                         "than 1 singleton! Reopening the scene might fix it."),
               1);
     EXPECT_EQ(log.Lines().size(), 1u) << log.Dump();
-    EXPECT_EQ(engine->RootCount(), 2u);
+    EXPECT_EQ(engine->RootCount(), roots);
 }
 
 TEST_F(SingletonTest, AfterDestructionEveryAccessIsRefusedAndNothingIsCreated) {

@@ -1,13 +1,15 @@
-// Content checks on the four question banks we ship: enough questions, no question asked twice
-// in other words, clean lines the question screen and the summary can show, and no word of the
-// adult set in the standard one. The loader accepts far more than this (any UTF-8 line up to
-// 1 KB); these are the rules we hold our own writing to.
+// Content checks on the question banks we ship (the standard and adult sets and the themed
+// decks): enough questions, no question asked twice in other words (nor a themed deck's
+// question that the standard set asks already), clean lines the question screen and the
+// summary can show, and no word of the adult set outside it. The loader accepts far more than this (any UTF-8
+// line up to 1 KB); these are the rules we hold our own writing to.
 //
 // Nothing but GoogleTest and the standard library is used: the files are read as bytes, exactly
 // as shipped.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +23,10 @@
 
 namespace {
 
-// Fewest questions a bank may hold: a player meets a repeat rarely even over many rounds.
+// Fewest questions a bank may hold: a player meets a repeat rarely even over many rounds. A
+// themed deck is smaller: 25 rounds before the run starts over.
 constexpr std::size_t MIN_QUESTIONS = 400;
+constexpr std::size_t MIN_DECK_QUESTIONS = 150;
 
 // Longest question, in characters (code points). The question screen sets a question in Bold
 // at 92 units, wrapped in a 960 × 740 box: lines are 115 × 1.05 units apart, so six lines fit
@@ -37,8 +41,9 @@ constexpr std::size_t MAX_QUESTION_CHARS = 100;
 enum class Language { English, Polish };
 
 struct Bank {
-    const char* file; // under assets/questions
+    std::string file; // under assets/questions
     Language language;
+    std::size_t minQuestions = MIN_QUESTIONS;
 };
 
 // The two standard banks come first.
@@ -49,6 +54,23 @@ const Bank BANKS[] = {
     {"Adults_Polish.txt", Language::Polish},
 };
 
+std::filesystem::path QuestionsFolder() {
+    return std::filesystem::path(TWINSAY_SOURCE_ASSETS) / "questions";
+}
+
+// The themed decks' banks: every other NAME_English.txt and NAME_Polish.txt of the folder.
+std::vector<Bank> DeckBanks() {
+    std::vector<Bank> banks;
+    for (const auto& entry : std::filesystem::directory_iterator(QuestionsFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("Standard_") || name.starts_with("Adults_")) continue;
+        if (name.ends_with("_English.txt")) banks.push_back({name, Language::English, MIN_DECK_QUESTIONS});
+        if (name.ends_with("_Polish.txt")) banks.push_back({name, Language::Polish, MIN_DECK_QUESTIONS});
+    }
+    std::sort(banks.begin(), banks.end(), [](const Bank& a, const Bank& b) { return a.file < b.file; });
+    return banks;
+}
+
 void PrintTo(const Bank& bank, std::ostream* os) {
     *os << bank.file;
 }
@@ -57,17 +79,49 @@ void PrintTo(const Bank& bank, std::ostream* os) {
 // whole words or whole phrases. Each has no innocent reading a standard question could use:
 // "bed", "kiss", "date", "partner" or "malinka" (a small raspberry) stay out.
 const std::vector<std::string_view> ENGLISH_ADULT_WORDS = {
-    "sex", "sexy", "sexier", "sexiest", "sexual", "naked", "nude", "nudist", "erotic", "orgasm",
-    "condom", "lingerie", "porn", "horny", "stripper", "striptease", "foreplay", "kinky",
+    "sex",         "sexy",      "sexier",      "sexiest",         "sexual",     "naked",
+    "nude",        "nudist",    "erotic",      "orgasm",          "condom",     "lingerie",
+    "porn",        "horny",     "stripper",    "striptease",      "foreplay",   "kinky",
     "aphrodisiac", "threesome", "bed partner", "one night stand", "booty call", "skinny dipping",
-    "drunk", "hangover",
+    "drunk",       "hangover",
 };
 const std::vector<std::string_view> POLISH_ADULT_WORDS = {
-    "seks", "seksu", "seksowny", "seksowna", "seksowne", "seksownego", "najseksowniejszy",
-    "najseksowniejsza", "najseksowniejsze", "nago", "nagi", "nagie", "erotyczny", "erotyczna",
-    "erotyczne", "orgazm", "prezerwatywa", "prezerwatywy", "striptiz", "porno", "nudystow",
-    "kochanek", "kochanka", "partner w lozku", "przygoda na jedna noc", "pijany", "pijana",
-    "pijani", "po pijaku", "kac", "kaca", "kacu", "kacem", "wodka", "wodki", "wodke",
+    "seks",
+    "seksu",
+    "seksowny",
+    "seksowna",
+    "seksowne",
+    "seksownego",
+    "najseksowniejszy",
+    "najseksowniejsza",
+    "najseksowniejsze",
+    "nago",
+    "nagi",
+    "nagie",
+    "erotyczny",
+    "erotyczna",
+    "erotyczne",
+    "orgazm",
+    "prezerwatywa",
+    "prezerwatywy",
+    "striptiz",
+    "porno",
+    "nudystow",
+    "kochanek",
+    "kochanka",
+    "partner w lozku",
+    "przygoda na jedna noc",
+    "pijany",
+    "pijana",
+    "pijani",
+    "po pijaku",
+    "kac",
+    "kaca",
+    "kacu",
+    "kacem",
+    "wodka",
+    "wodki",
+    "wodke",
 };
 
 const std::vector<std::string_view>& AdultWords(Language language) {
@@ -142,25 +196,65 @@ char32_t FoldLetter(char32_t cp) {
     if (cp >= 'A' && cp <= 'Z') return cp - 'A' + 'a';
     if ((cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9')) return cp;
     switch (cp) {
-    case U'ą': case U'Ą': case U'á': case U'Á': case U'à': case U'À': case U'â': case U'Â': case U'ä': case U'Ä':
+    case U'ą':
+    case U'Ą':
+    case U'á':
+    case U'Á':
+    case U'à':
+    case U'À':
+    case U'â':
+    case U'Â':
+    case U'ä':
+    case U'Ä':
         return 'a';
-    case U'ć': case U'Ć': case U'ç': case U'Ç':
+    case U'ć':
+    case U'Ć':
+    case U'ç':
+    case U'Ç':
         return 'c';
-    case U'ę': case U'Ę': case U'é': case U'É': case U'è': case U'È': case U'ê': case U'Ê': case U'ë': case U'Ë':
+    case U'ę':
+    case U'Ę':
+    case U'é':
+    case U'É':
+    case U'è':
+    case U'È':
+    case U'ê':
+    case U'Ê':
+    case U'ë':
+    case U'Ë':
         return 'e';
-    case U'í': case U'Í': case U'ï': case U'Ï':
+    case U'í':
+    case U'Í':
+    case U'ï':
+    case U'Ï':
         return 'i';
-    case U'ł': case U'Ł':
+    case U'ł':
+    case U'Ł':
         return 'l';
-    case U'ń': case U'Ń': case U'ñ': case U'Ñ':
+    case U'ń':
+    case U'Ń':
+    case U'ñ':
+    case U'Ñ':
         return 'n';
-    case U'ó': case U'Ó': case U'ö': case U'Ö': case U'ô': case U'Ô':
+    case U'ó':
+    case U'Ó':
+    case U'ö':
+    case U'Ö':
+    case U'ô':
+    case U'Ô':
         return 'o';
-    case U'ś': case U'Ś':
+    case U'ś':
+    case U'Ś':
         return 's';
-    case U'ú': case U'Ú': case U'ü': case U'Ü':
+    case U'ú':
+    case U'Ú':
+    case U'ü':
+    case U'Ü':
         return 'u';
-    case U'ź': case U'Ź': case U'ż': case U'Ż':
+    case U'ź':
+    case U'Ź':
+    case U'ż':
+    case U'Ż':
         return 'z';
     default:
         break;
@@ -232,11 +326,15 @@ std::vector<Line> ReadLines(const std::string& bytes, bool& endsWithNewline) {
 class QuestionBankContent : public ::testing::TestWithParam<Bank> {
 protected:
     void SetUp() override {
-        path = std::filesystem::path(TWINSAY_SOURCE_ASSETS) / "questions" / GetParam().file;
+        path = QuestionsFolder() / GetParam().file;
+        lines = ReadBank(path, endsWithNewline);
+    }
+
+    static std::vector<Line> ReadBank(const std::filesystem::path& path, bool& endsWithNewline) {
         std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "cannot open " << path;
+        EXPECT_TRUE(in) << "cannot open " << path;
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        lines = ReadLines(bytes, endsWithNewline);
+        return ReadLines(bytes, endsWithNewline);
     }
 
     std::filesystem::path path;
@@ -247,7 +345,7 @@ protected:
 // Every line is one question of valid UTF-8 within the length limit, with single spaces
 // between words and nothing invisible around or inside it, and the file ends with a newline.
 TEST_P(QuestionBankContent, EveryLineIsOneCleanQuestionWithinTheLengthLimit) {
-    EXPECT_GE(lines.size(), MIN_QUESTIONS) << path;
+    EXPECT_GE(lines.size(), GetParam().minQuestions) << path;
     EXPECT_TRUE(endsWithNewline) << path << " does not end with a newline";
     for (const Line& line : lines) {
         SCOPED_TRACE("line " + std::to_string(line.number) + ": '" + line.text + "'");
@@ -282,9 +380,27 @@ TEST_P(QuestionBankContent, NoTwoQuestionsReadTheSameOnceNormalised) {
     }
 }
 
+using DeckContent = QuestionBankContent;
+
+// A themed deck asks nothing the standard set of its language asks already, in other words.
+TEST_P(DeckContent, AsksNothingTheStandardSetAsks) {
+    bool unused = false;
+    const std::string standard =
+        GetParam().language == Language::English ? "Standard_English.txt" : "Standard_Polish.txt";
+    std::map<std::string, Line> asked;
+    for (const Line& line : ReadBank(QuestionsFolder() / standard, unused))
+        asked.emplace(Normalise(line.text), line);
+    for (const Line& line : lines)
+        if (const auto it = asked.find(Normalise(line.text)); it != asked.end())
+            ADD_FAILURE() << path.filename().string() << ": line " << line.number << " '" << line.text
+                          << "' and " << standard << " line " << it->second.number << " '" << it->second.text
+                          << "' read the same once normalised";
+}
+
 using StandardBankContent = QuestionBankContent;
 
-// A standard bank uses none of the adult set's words, in its own language.
+// A standard bank, and every themed deck, uses none of the adult set's words, in its own
+// language.
 TEST_P(StandardBankContent, UsesNoneOfTheAdultSetsWords) {
     for (const Line& line : lines)
         if (const auto word = FindAdultWord(line.text, GetParam().language))
@@ -299,6 +415,27 @@ std::string BankName(const ::testing::TestParamInfo<Bank>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, QuestionBankContent, ::testing::ValuesIn(BANKS), BankName);
 INSTANTIATE_TEST_SUITE_P(Shipped, StandardBankContent, ::testing::Values(BANKS[0], BANKS[1]), BankName);
+INSTANTIATE_TEST_SUITE_P(Decks, QuestionBankContent, ::testing::ValuesIn(DeckBanks()), BankName);
+INSTANTIATE_TEST_SUITE_P(Decks, DeckContent, ::testing::ValuesIn(DeckBanks()), BankName);
+INSTANTIATE_TEST_SUITE_P(Decks, StandardBankContent, ::testing::ValuesIn(DeckBanks()), BankName);
+
+// Every deck file is listed in the deck index with its partner in the other language, and
+// the index names no file that is not there: a deck written but not listed is never played.
+TEST(QuestionDeckIndex, ListsEveryDeckFileInBothLanguages) {
+    std::ifstream in(QuestionsFolder() / "Decks.json", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const Bank& bank : DeckBanks()) {
+        const std::string resource = "\"questions/" + bank.file.substr(0, bank.file.size() - 4) + "\"";
+        EXPECT_NE(index.find(resource), std::string::npos) << bank.file << " is not in Decks.json";
+    }
+    for (std::size_t at = index.find("\"questions/"); at != std::string::npos;
+         at = index.find("\"questions/", at + 1)) {
+        const std::size_t end = index.find('"', at + 1);
+        const std::string file = index.substr(at + 11, end - at - 11) + ".txt";
+        EXPECT_TRUE(std::filesystem::exists(QuestionsFolder() / file)) << file << " is named in Decks.json";
+    }
+}
 
 // The checks above are only as good as the normalising: it must bring near-copies together
 // and keep different questions apart.

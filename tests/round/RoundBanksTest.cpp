@@ -7,6 +7,7 @@
 #include "RoundFixture.h"
 #include "backends/sdl/SdlFontLibrary.h"
 #include "backends/sdl/SdlFontMetrics.h"
+#include "round/QuestionDecks.h"
 #include "round/QuestionsScrObj.h"
 
 using namespace tw;
@@ -29,16 +30,23 @@ std::vector<char32_t> CodePoints(const std::string& s) {
     return out;
 }
 
-// Each bank loads, holds at least 150 different questions, and every character of it has a
-// glyph in both faces of the game's font, so no question shows a missing-glyph box.
-TEST(RoundBanks, FourBanksOfAtLeast150DistinctQuestionsDrawableInTheGameFont) {
+// Each bank loads (the four sets' and every deck's), holds at least 150 different questions,
+// and every character of it has a glyph in both faces of the game's font, so no question shows
+// a missing-glyph box.
+TEST(RoundBanks, EveryBankHasAtLeast150DistinctQuestionsDrawableInTheGameFont) {
     Resources::SetRoot(TWINSAY_SOURCE_ASSETS);
     SdlFontLibrary fonts;
     std::string error;
     ASSERT_TRUE(fonts.LoadFolder((Resources::Root() / "fonts").string(), error)) << error;
     const SdlFontMetrics metrics(fonts);
-    for (const char* path : {"questions/Standard_English", "questions/Standard_Polish",
-                             "questions/Adults_English", "questions/Adults_Polish"}) {
+    std::vector<std::string> paths = {"questions/Standard_English", "questions/Standard_Polish",
+                                      "questions/Adults_English", "questions/Adults_Polish"};
+    for (const QuestionDeck& deck : QuestionDecks::All(&error)) {
+        paths.push_back(deck.englishBank);
+        paths.push_back(deck.polishBank);
+    }
+    ASSERT_GT(paths.size(), 4u) << error;
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const auto bank = QuestionsScrObj::Load(path, error);
         ASSERT_NE(bank, nullptr) << error;

@@ -10,6 +10,7 @@
 
 #include "app/GameScene.h"
 #include "consent_ads/AdsController.h"
+#include "core/GameSettings.h"
 #include "core/Globals.h"
 #include "core/UserPreferences.h"
 #include "engine/input/EventSystem.h"
@@ -48,6 +49,7 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix = "") {
 inline void ResetGameServices() {
     Globals::ResetForTests();
     UserPreferences::ResetForTests();
+    GameSettings::ResetForTests();
     LanguageController::ResetForTests();
     AdsController::ResetForTests();
     GameLanguage::ResetForTests();

@@ -51,9 +51,11 @@ SdlDevice::SdlDevice(Options opts) : options(std::move(opts)) {
 #endif
     if (options.language) {
         language = *options.language;
+        languageGiven = true;
         source = "--language";
         if (CanonicalLanguageName(language).empty())
-            Log::Warning("[Device] '" + language + "' (--language) is no language the game knows; it plays in English");
+            Log::Warning("[Device] '" + language +
+                         "' (--language) is no language the game knows; it plays in English");
     } else {
         language = systemLanguage;
     }
@@ -84,14 +86,16 @@ std::string AccountHome() {
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384u);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
         return {};
     return found->pw_dir;
 }
 
 } // namespace
 
-std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome) {
+std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home,
+                                         const std::string& accountHome) {
     // As the XDG base directory rule has it: XDG_DATA_HOME only when it is an absolute path,
     // else ~/.local/share.
     if (std::string base = UsableBase(xdgDataHome); !base.empty()) return base + "/twinsay";

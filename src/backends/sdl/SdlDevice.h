@@ -20,6 +20,7 @@ public:
     explicit SdlDevice(Options options);
 
     std::string SystemLanguage() const override { return language; }
+    bool LanguageGivenForRun() const override { return languageGiven; }
     std::optional<std::string> Region() const override { return region; }
     std::string ApplicationId() const override;
     // The data folder, created on the first call: --data-dir, else the per-user folder.
@@ -32,7 +33,8 @@ public:
     // absolute path, else <home>/.local/share/twinsay with $HOME, or when HOME is unset, empty
     // or relative, the account's home folder from the password database. A home of "/" does
     // not count. "" when nothing is left.
-    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome);
+    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home,
+                                         const std::string& accountHome);
     // Only https addresses are handed to the browser; anything else is refused and logged.
     bool OpenUrl(const std::string& url) override;
     void Quit() override { quitRequested = true; }
@@ -49,6 +51,7 @@ public:
 private:
     Options options;
     std::string language;
+    bool languageGiven = false;
     std::optional<std::string> region;
     mutable std::string dataPath;
     mutable bool dataPathChosen = false;

@@ -16,6 +16,9 @@ public:
 
     // The system language as an English name ("English", "Polish", "German"), "" if unknown.
     virtual std::string SystemLanguage() const = 0;
+    // The language was given for this run (--language, the page's ?language=): it then wins
+    // over the language the player chose in the options, for this run.
+    virtual bool LanguageGivenForRun() const { return false; }
     // The two-letter country of the preferred locale, exactly as the system gives it; none if
     // the locale names no country.
     virtual std::optional<std::string> Region() const = 0;
@@ -47,6 +50,7 @@ private:
 class FakeDevice : public Device {
 public:
     std::string language = "English";
+    bool languageGivenForRun = false;
     std::optional<std::string> region;
     std::string applicationId = "com.twinsay.game";
     std::string dataPath;
@@ -54,6 +58,7 @@ public:
     bool quitRequested = false;
 
     std::string SystemLanguage() const override { return language; }
+    bool LanguageGivenForRun() const override { return languageGivenForRun; }
     std::optional<std::string> Region() const override { return region; }
     std::string ApplicationId() const override { return applicationId; }
     std::string PersistentDataPath() const override { return dataPath; }

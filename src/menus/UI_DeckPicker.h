@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Component.h"
+#include "engine/system/Math.h"
+#include "engine/templates/TemplateRef.h"
+
+namespace tw {
+
+class UI_ChoiceChip;
+
+// The quick-game lobby's deck picker: a grid of chips, one per deck of the deck index, the
+// chosen one filled. Built when created, in the index's order, as children of its own object
+// (a lone chip in the last row sits in the middle). A tap on a chip chooses its deck at once:
+// the choice is saved in the settings, and the next round (and every Play again of it) asks
+// that deck's questions. The lobby makes the chips live and dead with its other buttons.
+class UI_DeckPicker : public Component {
+public:
+    // The chip of one deck: a UI_Button, a UI_ChoiceChip and a UI_DeckChip on its root.
+    TemplateRef deckChipPrefab;
+    int columns = 2;
+    Vec2 chipSize{440.f, 120.f};
+    Vec2 spacing{24.f, 24.f};
+
+    // Chooses the deck of that id (ignored when it names none) and saves the choice.
+    void ChooseDeck(const std::string& deckId);
+    // The chips take touches or not.
+    void SetInteractable(bool interactable);
+
+    // The id of the deck shown as chosen.
+    const std::string& ChosenDeck() const { return chosenDeck; }
+
+    static void BindMethods();
+
+protected:
+    void Awake() override;
+
+private:
+    std::string chosenDeck;
+    void ShowChosen();
+};
+
+} // namespace tw
