@@ -414,6 +414,53 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
         await context.close();
     });
 
+    test('a deck and the language chosen by touch play a round of six different questions and survive a reload', async () => {
+        // An English browser outside the EU: no consent panel.
+        const { context, game } = await open('?region=US');
+        await game.waitFor('the main menu', mainMenu);
+        const live = (s, p) => {
+            const o = shown(s, p);
+            return o && o.components.UI_Button && o.components.UI_Button.isInteractable ? o : null;
+        };
+
+        // Options: Polski. The menu beneath the panel turns Polish at once.
+        await game.tapButton('OnOptionsButtonPressed');
+        await game.waitFor('the language chips', (s) => live(s, 'OptionsPanel/Panel/Contents/LanguagePolish'));
+        await game.tapOn('OptionsPanel/Panel/Contents/LanguagePolish');
+        await game.waitFor('the menu in Polish', (s) =>
+            find(s, 'MainMenu/QuickGameButton/Label').text === POLISH.text('MainMenu_QuickGame') ? s : null);
+        await game.tapButton('UI_OptionsPanelController.OnBackButtonPressed');
+        await game.waitFor('the main menu again', (s) => !present(s, 'OptionsPanel') && mainMenu(s));
+
+        // The lobby: the food deck, then Play (through how-to-play: a new player).
+        await game.tapButton('OnQuickGameButtonPressed');
+        await game.waitFor('the deck chips', (s) => live(s, 'DeckPicker/Deck_Food'));
+        await shot(game, 'lobby-decks-pl');
+        await game.tapOn('DeckPicker/Deck_Food');
+        await game.waitFor('the food deck chosen', (s) => find(s, 'DeckPicker/Deck_Food').components.UI_ChoiceChip.isSelected);
+        await game.tapButton('OnHowToPlayPressed');
+        await game.tapButton('OnOkButtonPressed');
+        await game.waitFor('Play open', (s) => !present(s, 'HowToPlayPanel') && button(s, 'OnPlayButtonPressed'));
+        await game.tapButton('OnPlayButtonPressed');
+        const questions = await answerQuestions(game, POLISH, [true, false, true, false, true, false]);
+        const deck = new Set(fs.readFileSync(path.join(__dirname, '..', '..', 'assets', 'questions', 'Food_Polish.txt'), 'utf8')
+            .split('\n').map((line) => line.trim()).filter(Boolean));
+        assert.deepEqual(questions.filter((q) => !deck.has(q)), [], 'questions that are not of the Polish food deck');
+        assert.equal(new Set(questions).size, QUESTIONS_IN_ROUND, `a question came twice: ${questions.join(' | ')}`);
+
+        // Both choices reach IndexedDB in their own file, beside the player record.
+        const stored = JSON.parse((await game.waitForStored('/data/settings.json')).toString('utf8'));
+        assert.deepEqual(stored, { deck: 'Food', language: 'Polish' });
+        await game.reload();
+        await game.waitFor('the menu in Polish after the reload', (s) =>
+            mainMenu(s) && find(s, 'MainMenu/QuickGameButton/Label').text === POLISH.text('MainMenu_QuickGame') ? s : null);
+        await game.tapButton('OnQuickGameButtonPressed');
+        const lobby = await game.waitFor('the deck chips after the reload', (s) => live(s, 'DeckPicker/Deck_Food') ? s : null);
+        assert.equal(find(lobby, 'DeckPicker/Deck_Food').components.UI_ChoiceChip.isSelected, true);
+        assert.deepEqual(game.problems(), []);
+        await context.close();
+    });
+
     test('consent given is still given after a reload', async () => {
         const { context, game } = await open('?language=en&region=PL');
         await game.waitFor('the consent panel', consentPanel);
