@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/KeptAside.h"
 #include "engine/system/Device.h"
 #include "engine/system/Files.h"
 #include "engine/system/Log.h"
@@ -61,15 +62,17 @@ bool GameSettings::Parse(std::string_view text, std::string& error) {
         error = "it is not a JSON object";
         return false;
     }
-    // A value of the wrong kind is damage; a well-formed value this version does not know
-    // (a deck from a later version, a language it lacks) just reads as the default.
+    // A value of the wrong kind is damage, and the whole file reads as the defaults; a
+    // well-formed value this version does not know (a deck from a later version, a language it
+    // lacks) just reads as the default.
+    std::string readDeck;
+    std::string readLanguage(LANGUAGE_DEVICE);
     if (const auto it = j.find("deck"); it != j.end()) {
         if (!it->is_string()) {
             error = "its deck is not a text";
             return false;
         }
-        const std::string& value = it->get_ref<const std::string&>();
-        if (IsDeckId(value)) deck = value;
+        if (IsDeckId(it->get_ref<const std::string&>())) readDeck = it->get<std::string>();
         j.erase(it);
     }
     if (const auto it = j.find("language"); it != j.end()) {
@@ -77,10 +80,11 @@ bool GameSettings::Parse(std::string_view text, std::string& error) {
             error = "its language is not a text";
             return false;
         }
-        const std::string& value = it->get_ref<const std::string&>();
-        if (IsLanguageValue(value)) language = value;
+        if (IsLanguageValue(it->get_ref<const std::string&>())) readLanguage = it->get<std::string>();
         j.erase(it);
     }
+    deck = std::move(readDeck);
+    language = std::move(readLanguage);
     if (!j.empty()) otherKeys = j.dump();
     return true;
 }
@@ -137,26 +141,23 @@ bool GameSettings::Save() {
 
 void GameSettings::MoveAside(std::string_view reason) {
     const std::string message = "The settings file is unreadable (" + std::string(reason) + ")";
-    for (int n = 1; n <= MAX_UNREADABLE_COPIES; ++n) {
-        std::filesystem::path aside = path;
-        aside += ".unreadable-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found)
-            continue;
-        if (ActiveFileOps().rename(path.c_str(), aside.c_str()) == 0) {
-            Log::Error("[Settings] " + message + "; using the defaults; the file was kept as " +
-                       aside.filename().string());
-        } else {
-            const int error = errno;
-            KeepInMemoryOnly(message + "; moving it aside to " + aside.filename().string() +
-                                 " failed: " + std::generic_category().message(error),
-                             "the unreadable settings file could not be moved aside");
-        }
+    const KeptAside kept = KeptAside::Move(path, MAX_UNREADABLE_COPIES);
+    switch (kept.outcome) {
+    case KeptAside::Outcome::Moved:
+        Log::Error("[Settings] " + message + "; using the defaults; the file was kept as " +
+                   kept.aside.filename().string());
+        return;
+    case KeptAside::Outcome::RenameFailed:
+        KeepInMemoryOnly(message + "; moving it aside to " + kept.aside.filename().string() +
+                             " failed: " + std::generic_category().message(kept.error),
+                         "the unreadable settings file could not be moved aside");
+        return;
+    case KeptAside::Outcome::NoFreeName:
+        KeepInMemoryOnly(message + "; it cannot be kept aside (" + std::to_string(MAX_UNREADABLE_COPIES) +
+                             " unreadable copies are there already)",
+                         "the unreadable settings file could not be moved aside");
         return;
     }
-    KeepInMemoryOnly(message + "; it cannot be kept aside (" + std::to_string(MAX_UNREADABLE_COPIES) +
-                         " unreadable copies are there already)",
-                     "the unreadable settings file could not be moved aside");
 }
 
 void GameSettings::KeepInMemoryOnly(const std::string& what, const std::string& reason) {

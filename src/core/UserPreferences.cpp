@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/KeptAside.h"
 #include "engine/system/Device.h"
 #include "engine/system/Files.h"
 #include "engine/system/Haptics.h"
@@ -159,32 +160,30 @@ void UserPreferences::MoveAside(std::string_view reason) {
     std::string message = "Local User Preferences unreadable (";
     message += reason;
     message += ")";
-    for (int n = 1; n <= MAX_UNREADABLE_COPIES; ++n) {
-        std::filesystem::path aside = path;
-        aside += ".unreadable-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found)
-            continue;
-        if (ActiveFileOps().rename(path.c_str(), aside.c_str()) == 0) {
-            Log::Error("[Save System] " + message + "; starting with fresh preferences; the file was kept as " +
-                       aside.filename().string());
-        } else {
-            const int error = errno;
-            KeepInMemoryOnly(message + "; moving the file aside to " + aside.filename().string() +
-                                 " failed: " + std::generic_category().message(error),
-                             "the unreadable file could not be moved aside");
-        }
+    const KeptAside kept = KeptAside::Move(path, MAX_UNREADABLE_COPIES);
+    switch (kept.outcome) {
+    case KeptAside::Outcome::Moved:
+        Log::Error("[Save System] " + message + "; starting with fresh preferences; the file was kept as " +
+                   kept.aside.filename().string());
+        return;
+    case KeptAside::Outcome::RenameFailed:
+        KeepInMemoryOnly(message + "; moving the file aside to " + kept.aside.filename().string() +
+                             " failed: " + std::generic_category().message(kept.error),
+                         "the unreadable file could not be moved aside");
+        return;
+    case KeptAside::Outcome::NoFreeName:
+        // Never overwrite a file that could not be kept: it may be all that is left of a record.
+        KeepInMemoryOnly(message + "; it cannot be kept aside (" + std::to_string(MAX_UNREADABLE_COPIES) +
+                             " unreadable copies are there already)",
+                         "the unreadable file could not be moved aside");
         return;
     }
-    // Never overwrite a file that could not be kept: it may be all that is left of a record.
-    KeepInMemoryOnly(message + "; it cannot be kept aside (" + std::to_string(MAX_UNREADABLE_COPIES) +
-                         " unreadable copies are there already)",
-                     "the unreadable file could not be moved aside");
 }
 
 void UserPreferences::KeepInMemoryOnly(const std::string& what, const std::string& reason) {
     memoryOnly = reason;
-    Log::Error("[Save System] " + what + "; the file is left as it is, and this run keeps the user "
+    Log::Error("[Save System] " + what +
+               "; the file is left as it is, and this run keeps the user "
                "preferences in memory only, starting from fresh ones: nothing is saved");
 }
 

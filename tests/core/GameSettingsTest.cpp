@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Truncated", R"({"deck":"Fo)", true, "", "Device"},
         FileCase{"AList", R"(["Food"])", true, "", "Device"},
         FileCase{"WrongKind", R"({"deck":7,"language":"Polish"})", true, "", "Device"},
+        FileCase{"WrongKindAfterAGoodValue", R"({"deck":"Food","language":2})", true, "", "Device"},
         FileCase{"Binary", std::string("\0\xff\xfe{", 4), true, "", "Device"},
         FileCase{"Huge", std::string(100 << 10, '{'), true, "", "Device"}),
     [](const auto& info) { return std::string(info.param.name); });
