@@ -13,6 +13,7 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "backends/sdl/SdlDevice.h"
 #include "backends/sdl/SdlWindowBackend.h"
+#include "core/GameSettings.h"
 #include "core/Globals.h"
 #include "core/ScreenshotTaker.h"
 #include "core/UserPreferences.h"
@@ -26,6 +27,8 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/UIRegistration.h"
 #include "engine/ui/UISystem.h"
+#include "round/DeckLink.h"
+#include "round/OurQuestions.h"
 #include "widgets/CanvasScalerMatchToAspectRatio.h"
 
 namespace tw::app {
@@ -81,7 +84,8 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction oldTerm {}, oldInt {}, oldPipe {};
+    struct sigaction oldTerm {
+    }, oldInt{}, oldPipe{};
 };
 
 namespace fs = std::filesystem;
@@ -102,8 +106,10 @@ fs::path WhereItLeads(fs::path path) {
 
 // Whether two paths name one file that exists (hard links included).
 bool SameInode(const fs::path& a, const fs::path& b) {
-    struct stat x {}, y {};
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
 }
 
 // Why --log may not write to `log`, or "" when it may: the player data file, the files the
@@ -113,13 +119,22 @@ std::string LogFileClash(const std::string& log, const std::string& folder) {
     if (folder.empty()) return {};
     const fs::path target = WhereItLeads(log);
     const fs::path dataFolder = WhereItLeads(folder);
-    const fs::path data = dataFolder / std::string(UserPreferences::FILE_NAME);
     const fs::path lock = dataFolder / App::DATA_LOCK_NAME;
-    if (target == data || SameInode(target, data)) return log + " is the game's player data file";
     if (target == lock || SameInode(target, lock)) return log + " is the data folder's lock file";
-    const bool inDataFolder = target.parent_path() == dataFolder || SameInode(target.parent_path(), dataFolder);
-    if (inDataFolder && target.filename().string().rfind(data.filename().string(), 0) == 0)
-        return log + " is one of the game's player data files";
+    const bool inDataFolder =
+        target.parent_path() == dataFolder || SameInode(target.parent_path(), dataFolder);
+    // The record first: its messages are the ones players know.
+    const std::string_view files[] = {UserPreferences::FILE_NAME, GameSettings::FILE_NAME,
+                                      OurQuestions::FILE_NAME};
+    for (const std::string_view name : files) {
+        const fs::path data = dataFolder / std::string(name);
+        const bool record = name == UserPreferences::FILE_NAME;
+        if (target == data || SameInode(target, data))
+            return log + (record ? " is the game's player data file" : " is one of the game's own files");
+        if (inDataFolder && target.filename().string().rfind(data.filename().string(), 0) == 0)
+            return log +
+                   (record ? " is one of the game's player data files" : " is one of the game's own files");
+    }
     return {};
 }
 
@@ -419,6 +434,90 @@ bool App::SaveScreenshot(const std::string& path, std::string& error) {
     return backend->SaveScreenshot(path, ui->BuildDrawList(), BACKGROUND, error);
 }
 
+int App::RunDeckCommand() {
+    std::string error;
+    if (!LockDataFolder(error)) {
+        std::fprintf(stderr, "twinsay: %s\n", error.c_str());
+        return EXIT_STARTUP_FAILED;
+    }
+    Device::SetCurrent(device.get());
+    int status = 0;
+    {
+        Engine deckEngine; // the deck's store is a scene service like the others
+        OurQuestions* deck = OurQuestions::instance();
+        if (!deck) {
+            std::fprintf(stderr, "twinsay: the deck could not be read\n");
+            status = EXIT_STARTUP_FAILED;
+        } else if (!options.importDeck.empty()) {
+            status = ImportDeck(*deck, options.importDeck);
+        } else {
+            status = ExportDeck(*deck, options.exportDeck);
+        }
+    }
+    Device::SetCurrent(nullptr);
+    return status;
+}
+
+// A link when it holds a deck's fragment (or is an address), a file otherwise.
+int App::ImportDeck(OurQuestions& deck, const std::string& source) {
+    const bool link = source.find("#deck=") != std::string::npos || source.starts_with("https://") ||
+                      source.starts_with("http://");
+    std::string text;
+    if (link) {
+        DeckLink::Decoded d = DeckLink::Decode(source);
+        if (!d.text) {
+            std::fprintf(stderr, "twinsay: --import-deck: %s; nothing was added\n", d.error.c_str());
+            return EXIT_STARTUP_FAILED;
+        }
+        text = std::move(*d.text);
+    } else {
+        const files::ReadResult read = files::ReadWholeChecked(source, OurQuestions::MAX_FILE_BYTES);
+        if (read.status != files::ReadResult::Status::Read) {
+            const std::string why =
+                read.status == files::ReadResult::Status::Missing    ? "there is no such file"
+                : read.status == files::ReadResult::Status::TooLarge ? "it is far too large for a deck"
+                                                                     : read.error;
+            std::fprintf(stderr, "twinsay: --import-deck: cannot read %s: %s; nothing was added\n",
+                         source.c_str(), why.c_str());
+            return EXIT_STARTUP_FAILED;
+        }
+        text = read.content;
+    }
+    const OurQuestions::Merge merge = deck.MergeText(text);
+    if (merge.refusedWhole()) {
+        std::fprintf(stderr, "twinsay: --import-deck: %s; nothing was added\n",
+                     OurQuestions::Describe(merge).c_str());
+        return EXIT_STARTUP_FAILED;
+    }
+    if (merge.added > 0 && !deck.LastSaveError().empty()) {
+        std::fprintf(stderr, "twinsay: --import-deck: the deck could not be saved (%s)\n",
+                     deck.LastSaveError().c_str());
+        return EXIT_STARTUP_FAILED;
+    }
+    std::printf("twinsay: %s; Our questions holds %zu\n", OurQuestions::Describe(merge).c_str(),
+                deck.Count());
+    return 0;
+}
+
+int App::ExportDeck(const OurQuestions& deck, const std::string& file) {
+    if (const std::string clash = LogFileClash(file, device->DataFolder()); !clash.empty()) {
+        std::fprintf(stderr, "twinsay: --export-deck: %s; name another file\n", clash.c_str());
+        return EXIT_USAGE;
+    }
+    if (deck.Count() == 0) {
+        std::fprintf(stderr,
+                     "twinsay: --export-deck: Our questions holds no question yet; nothing was written\n");
+        return EXIT_STARTUP_FAILED;
+    }
+    const files::WriteResult written = files::WriteWholeAtomic(file, deck.ToText());
+    if (!written.ok) {
+        std::fprintf(stderr, "twinsay: --export-deck: %s\n", written.error.c_str());
+        return EXIT_STARTUP_FAILED;
+    }
+    std::printf("twinsay: wrote %zu questions to %s\n", deck.Count(), file.c_str());
+    return 0;
+}
+
 int App::Run() {
     std::optional<Script> script;
     if (!options.script.empty()) {
@@ -441,9 +540,16 @@ int App::Run() {
         }
         std::string why;
         if (!Log::OpenFile(options.logFile, why)) {
-            std::fprintf(stderr, "twinsay: --log: cannot write %s: %s\n", options.logFile.c_str(), why.c_str());
+            std::fprintf(stderr, "twinsay: --log: cannot write %s: %s\n", options.logFile.c_str(),
+                         why.c_str());
             return EXIT_USAGE;
         }
+    }
+    if (!options.importDeck.empty() || !options.exportDeck.empty()) {
+        const int deckStatus = RunDeckCommand();
+        dataLock.reset();
+        Log::CloseFile();
+        return deckStatus;
     }
     std::string error;
     if (!Start(error)) {
@@ -489,7 +595,8 @@ void App::Finish() {
 
 std::string App::DumpJson() const {
     if (!engine || !backend) return "null";
-    return DumpScene(*engine, backend->ScreenSize()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return DumpScene(*engine, backend->ScreenSize())
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace tw::app

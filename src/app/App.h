@@ -13,6 +13,8 @@
 #include "engine/system/Math.h"
 
 namespace tw {
+
+class OurQuestions;
 class Backend;
 class Engine;
 class EventSystem;
@@ -105,6 +107,10 @@ private:
     void MakeDevice();
     // Takes the data folder's lock; false (with the message) when another copy holds it.
     bool LockDataFolder(std::string& error);
+    // --import-deck and --export-deck: the players' own deck, without a window or a scene.
+    int RunDeckCommand();
+    int ImportDeck(OurQuestions& deck, const std::string& source);
+    int ExportDeck(const OurQuestions& deck, const std::string& file);
     bool PumpEvents(); // window events into the input queue; false on quit
     void LatePhase();
     bool ShouldStop() const;

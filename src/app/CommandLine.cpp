@@ -76,6 +76,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--dev", o.dev, "Developer tools (R reloads the scene, X saves a screenshot)");
     auto* quitOpt =
         cli.add_option("--quit-after", quitAfter, "Quit after SECONDS (0: after the first frame)");
+    cli.add_option(
+           "--import-deck", o.importDeck,
+           "Add the questions of FILE (one a line) or of a shared deck's link to Our questions, then exit")
+        ->type_name("FILE|LINK");
+    cli.add_option("--export-deck", o.exportDeck, "Write Our questions to FILE, one a line, then exit")
+        ->type_name("FILE");
 
     languageOpt->type_name("NAME");
     regionOpt->type_name("CODE");

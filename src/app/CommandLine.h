@@ -20,6 +20,8 @@ struct CommandLineOptions {
     std::string logFile;
     bool dev = false;                // developer tools in the scene
     std::optional<double> quitAfter; // seconds (virtual when headless, real with a window)
+    std::string importDeck;          // a file in the banks' format, or a shared deck's link
+    std::string exportDeck;          // where to write the players' own deck
 };
 
 // The outcome of reading the command line: run with the options, or stop at once with an exit

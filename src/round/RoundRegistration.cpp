@@ -7,6 +7,7 @@
 
 #include "round/DotsAnimation.h"
 #include "round/IGameLobby.h"
+#include "round/OurQuestions.h"
 #include "round/QuickGameController.h"
 #include "round/QuickGameSummaryController.h"
 #include "round/QuickGameSummaryScore.h"
@@ -32,6 +33,7 @@ void RegisterRoundComponents() {
     DotsAnimation::BindMethods();
     QuickGameUI::BindMethods();
     QuickGameController::BindMethods();
+    OurQuestions::BindMethods();
     QuickGameSummaryScore::BindMethods();
     UI_QuickGameSummary_QuestionItem::BindMethods();
     QuickGameSummaryController::BindMethods();

@@ -4,8 +4,8 @@
 // summary can show, and no word of the adult set outside it. The loader accepts far more than this (any UTF-8
 // line up to 1 KB); these are the rules we hold our own writing to.
 //
-// Nothing but GoogleTest and the standard library is used: the files are read as bytes, exactly
-// as shipped.
+// The files are read as bytes, exactly as shipped; two questions are told apart by the game's
+// own rule (QuestionRules::Normalise), which the players' own deck uses as well.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/system/Utf8.h"
+#include "round/QuestionRules.h"
 
 namespace {
 
@@ -128,59 +131,8 @@ const std::vector<std::string_view>& AdultWords(Language language) {
     return language == Language::English ? ENGLISH_ADULT_WORDS : POLISH_ADULT_WORDS;
 }
 
-// The code points of a UTF-8 text, or none when it is not valid UTF-8 (overlong forms,
-// surrogates and code points above U+10FFFF included).
 std::optional<std::u32string> DecodeUtf8(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        char32_t cp;
-        if (b0 < 0x80) {
-            n = 1;
-            cp = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            n = 2;
-            cp = b0 & 0x1F;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            n = 3;
-            cp = b0 & 0x0F;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            n = 4;
-            cp = b0 & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + n > s.size()) return std::nullopt;
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        static constexpr char32_t MIN_FOR_LENGTH[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < MIN_FOR_LENGTH[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    return tw::utf8::Decode(s);
 }
 
 // Characters a question must not hold: controls (tab and CR among them), and spaces or marks
@@ -190,110 +142,10 @@ bool IsInvisible(char32_t cp) {
            (cp >= 0x2028 && cp <= 0x202F) || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
 }
 
-// A letter or digit, lowercased and without its accent: Polish letters in both cases and the
-// accented Latin letters we borrow ("cliché"). Zero for punctuation and other symbols.
-char32_t FoldLetter(char32_t cp) {
-    if (cp >= 'A' && cp <= 'Z') return cp - 'A' + 'a';
-    if ((cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9')) return cp;
-    switch (cp) {
-    case U'ą':
-    case U'Ą':
-    case U'á':
-    case U'Á':
-    case U'à':
-    case U'À':
-    case U'â':
-    case U'Â':
-    case U'ä':
-    case U'Ä':
-        return 'a';
-    case U'ć':
-    case U'Ć':
-    case U'ç':
-    case U'Ç':
-        return 'c';
-    case U'ę':
-    case U'Ę':
-    case U'é':
-    case U'É':
-    case U'è':
-    case U'È':
-    case U'ê':
-    case U'Ê':
-    case U'ë':
-    case U'Ë':
-        return 'e';
-    case U'í':
-    case U'Í':
-    case U'ï':
-    case U'Ï':
-        return 'i';
-    case U'ł':
-    case U'Ł':
-        return 'l';
-    case U'ń':
-    case U'Ń':
-    case U'ñ':
-    case U'Ñ':
-        return 'n';
-    case U'ó':
-    case U'Ó':
-    case U'ö':
-    case U'Ö':
-    case U'ô':
-    case U'Ô':
-        return 'o';
-    case U'ś':
-    case U'Ś':
-        return 's';
-    case U'ú':
-    case U'Ú':
-    case U'ü':
-    case U'Ü':
-        return 'u';
-    case U'ź':
-    case U'Ź':
-    case U'ż':
-    case U'Ż':
-        return 'z';
-    default:
-        break;
-    }
-    // Any other letter of another script stays as it is; Latin-1 and general punctuation,
-    // × and ÷ do not count as letters.
-    const bool punctuation = cp < 0xC0 || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp <= 0x206F) ||
-                             (cp >= 0x3000 && cp <= 0x303F);
-    return punctuation ? 0 : cp;
-}
-
-bool IsArticle(std::string_view word) {
-    return word == "a" || word == "an" || word == "the";
-}
-
-// The words of a question as two players would hear them: lowercase, without accents or
-// punctuation, the English articles dropped and single spaces between words. Apostrophes join
-// ("children's" is "childrens"); any other punctuation separates ("pick-up" is "pick up").
-// Articles go in both languages: a Polish "a" ("and") is the only word that can collide, and
-// two questions that differ by it alone are near-copies anyway.
+// The game's own rule for telling two questions apart (the players' own deck refuses a
+// duplicate by it too).
 std::string Normalise(std::string_view question) {
-    const std::u32string cps = DecodeUtf8(question).value_or(std::u32string());
-    std::vector<std::string> words(1);
-    for (const char32_t cp : cps) {
-        if (cp == U'\'' || cp == U'\u2019') continue;
-        const char32_t folded = FoldLetter(cp);
-        if (folded == 0) {
-            if (!words.back().empty()) words.emplace_back();
-        } else {
-            AppendUtf8(words.back(), folded);
-        }
-    }
-    std::string out;
-    for (const std::string& word : words) {
-        if (word.empty() || IsArticle(word)) continue;
-        if (!out.empty()) out += ' ';
-        out += word;
-    }
-    return out;
+    return tw::QuestionRules::Normalise(question);
 }
 
 // The first adult word or phrase among a question's normalised words, if any.

@@ -25,6 +25,7 @@
 #include "engine/ui/UISystem.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
+#include "round/OurQuestions.h"
 #include "widgets/CanvasScalerMatchToAspectRatio.h"
 
 #ifndef TWINSAY_TEST_TMP
@@ -50,6 +51,7 @@ inline void ResetGameServices() {
     Globals::ResetForTests();
     UserPreferences::ResetForTests();
     GameSettings::ResetForTests();
+    OurQuestions::ResetForTests();
     LanguageController::ResetForTests();
     AdsController::ResetForTests();
     GameLanguage::ResetForTests();
