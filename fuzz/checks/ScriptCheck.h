@@ -90,6 +90,9 @@ private:
         case Kind::Key:
             if (c.key == Key::Unknown) return "an unknown key";
             break;
+        case Kind::Type:
+            if (c.text.find('\n') != std::string::npos) return "typed text across lines";
+            break;
         case Kind::Shot:
         case Kind::Dump:
             if (c.file.empty()) return "a file command without a file";
@@ -116,6 +119,8 @@ private:
             return "up";
         case Kind::Key:
             return "key " + std::string(ToString(c.key));
+        case Kind::Type:
+            return "type " + c.text;
         case Kind::Pause:
             return "pause";
         case Kind::Resume:
@@ -145,6 +150,8 @@ private:
                    a.target.point.x == b.target.point.x && a.target.point.y == b.target.point.y;
         case Kind::Key:
             return a.key == b.key;
+        case Kind::Type:
+            return a.text == b.text;
         case Kind::Shot:
         case Kind::Dump:
             return a.file == b.file;

@@ -114,6 +114,9 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
             text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
+        while (!line.empty() && line.back() == '\r') // a Windows line end
+            line.remove_suffix(1);
+        const std::string_view untrimmed = line; // `type` keeps its text's spaces
         line = Trim(line);
         if (line.empty() || line.front() == '#') continue;
 
@@ -151,6 +154,12 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
             if (arg.empty()) return fail("key needs a key name");
             c.key = ParseKey(arg);
             if (c.key == Key::Unknown) return fail("unknown key '" + std::string(arg) + "'");
+        } else if (cmd == "type") {
+            c.kind = ScriptCommand::Kind::Type;
+            std::string_view rest = untrimmed.substr(untrimmed.find(word) + word.size());
+            if (!rest.empty()) rest.remove_prefix(1); // the one space after the word
+            if (arg.empty()) return fail("type needs the text to type");
+            c.text = std::string(rest);
         } else if (cmd == "shot") {
             c.kind = ScriptCommand::Kind::Shot;
             if (arg.empty() || !HasImageExtension(arg))

@@ -28,7 +28,7 @@ struct ScriptTarget {
 };
 
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Key, Pause, Resume, Shot, Dump, Quit };
+    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Key, Type, Pause, Resume, Shot, Dump, Quit };
     Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0.0; // Wait
@@ -36,6 +36,7 @@ struct ScriptCommand {
     ScriptTarget target;  // Tap, Down, Move
     Key key = Key::Unknown;
     std::string file; // Shot, Dump
+    std::string text; // Type: the rest of the line after one space, as written (UTF-8)
 };
 
 struct Script {

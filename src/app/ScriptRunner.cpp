@@ -4,6 +4,7 @@
 
 #include "app/SceneDump.h"
 #include "engine/input/Input.h"
+#include "engine/input/TextInput.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/RectTransform.h"
@@ -114,7 +115,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
     // In the background the game gets no touches and no keys, as a minimised window gets
     // none: a script that sends some there is mistaken, and is told so.
     const bool touchOrKey = c.kind == K::Tap || c.kind == K::Down || c.kind == K::Move || c.kind == K::Up ||
-                       c.kind == K::Key;
+                       c.kind == K::Key || c.kind == K::Type;
     if (touchOrKey && paused) return Fail(c, "the game is paused: no touch or key reaches it (resume first)");
     switch (c.kind) {
     case K::Wait:
@@ -161,9 +162,20 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
         keepGoing = host.RunFrames(1);
         return true;
     case K::Key:
-        input.QueueKeyDown(c.key);
+        // While a text field has the focus, keys go to it, as the desktop's keyboard does.
+        if (TextInput* text = TextInput::Current(); text && text->IsActive())
+            text->QueueKey(c.key);
+        else
+            input.QueueKeyDown(c.key);
         keepGoing = host.RunFrames(1);
         return true;
+    case K::Type: {
+        TextInput* text = TextInput::Current();
+        if (!text || !text->IsActive()) return Fail(c, "type: no text field has the focus (tap one first)");
+        text->QueueCommit(c.text);
+        keepGoing = host.RunFrames(1);
+        return true;
+    }
     case K::Pause:
         host.SetPaused(true);
         paused = true;

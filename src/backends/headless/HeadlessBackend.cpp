@@ -13,6 +13,7 @@ namespace tw {
 HeadlessBackend::HeadlessBackend() = default;
 
 HeadlessBackend::~HeadlessBackend() {
+    if (TextInput::Current() == &textInput) TextInput::SetCurrent(nullptr);
     drawer.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
@@ -36,6 +37,7 @@ bool HeadlessBackend::Open(const Options& options, std::string& error) {
         return false;
     }
     sdlStarted = true;
+    TextInput::SetCurrent(&textInput); // typed into by scripts (`type`, `key`)
     surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         error = std::string("cannot create the offscreen surface: ") + SDL_GetError();

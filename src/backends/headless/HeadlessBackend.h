@@ -7,6 +7,7 @@
 #include "backends/sdl/SdlFontLibrary.h"
 #include "backends/sdl/SdlFontMetrics.h"
 #include "engine/Backend.h"
+#include "engine/input/TextInput.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
@@ -52,6 +53,9 @@ public:
     // The surface's pixel at (x, y) as 0xAARRGGBB, after the last Draw.
     std::uint32_t PixelAt(int x, int y) const;
     SdlRenderer& Drawer() { return *drawer; }
+    // The text input scripts type into: what they queue reaches the focused field; its
+    // clipboard is kept in memory.
+    TextInput& TextInputService() { return textInput; }
 
 private:
     int width = DEFAULT_WIDTH;
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<SdlRenderer> drawer;
     SdlFontLibrary fonts;
     SdlFontMetrics metrics{fonts};
+    TextInput textInput;
     bool sdlStarted = false;
 };
 

@@ -20,6 +20,8 @@ SdlWindowBackend::SdlWindowBackend() = default;
 SdlWindowBackend::~SdlWindowBackend() {
     if (Sound::Current() == &sound) Sound::SetCurrent(nullptr);
     if (Haptics::Current() == &haptics) Haptics::SetCurrent(nullptr);
+    if (TextInput::Current() == &textInput) TextInput::SetCurrent(nullptr);
+    textInput.Stop();
     drawer.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -158,6 +160,8 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
               ", drawing " + std::to_string(static_cast<int>(size.x)) + "x" +
               std::to_string(static_cast<int>(size.y)) + " pixels with " + rendererName);
     OpenSoundAndHaptics(options.soundsFolder);
+    textInput.Attach(window);
+    TextInput::SetCurrent(&textInput);
 #ifdef __EMSCRIPTEN__
     web::WatchVisibility(); // after the renderer: SDL drops the page's handlers when it takes the canvas
 #endif
@@ -203,7 +207,9 @@ void SdlWindowBackend::PollEvents(std::vector<BackendEvent>& out) {
     for (const bool hidden : web::TakeVisibilityChanges())
         if (hidden != (device && device->Paused())) pause(hidden);
 #endif
+    textInput.Poll();
     while (SDL_PollEvent(&e)) {
+        if (textInput.Handle(e)) continue; // typing into a field, not keys for the game
         switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:

@@ -10,8 +10,10 @@
 #include "backends/sdl/SdlHaptics.h"
 #ifdef __EMSCRIPTEN__
 #include "backends/web/WebSound.h"
+#include "backends/web/WebTextInput.h"
 #else
 #include "backends/sdl/SdlSound.h"
+#include "backends/sdl/SdlTextInput.h"
 #endif
 #include "engine/Backend.h"
 
@@ -32,8 +34,10 @@ class SdlWindowBackend : public Backend {
 public:
 #ifdef __EMSCRIPTEN__
     using PlatformSound = WebSound; // Web Audio, without SDL's audio
+    using PlatformTextInput = WebTextInput; // an HTML input over the field, for the phone's keyboard
 #else
     using PlatformSound = SdlSound;
+    using PlatformTextInput = SdlTextInput;
 #endif
 
     struct Options {
@@ -70,6 +74,7 @@ public:
     const std::string& RendererName() const { return rendererName; }
     const PlatformSound& SoundService() const { return sound; }
     const SdlHaptics& HapticsService() const { return haptics; }
+    PlatformTextInput& TextInputService() { return textInput; }
 
 private:
     Vec2 ToPixels(float windowX, float windowY) const;
@@ -83,6 +88,7 @@ private:
     FramePacer pacer;
     PlatformSound sound;
     SdlHaptics haptics;
+    PlatformTextInput textInput;
     SdlDevice* device = nullptr;
     std::string rendererName;
     bool sdlStarted = false;

@@ -27,7 +27,7 @@ bool HasPointerHandler(const SceneObject* object) {
         Component* c = object->ComponentAt(i);
         if (!c->IsActiveAndEnabled()) continue;
         if (dynamic_cast<IPointerDownHandler*>(c) || dynamic_cast<IPointerUpHandler*>(c) ||
-            dynamic_cast<IPointerExitHandler*>(c))
+            dynamic_cast<IPointerExitHandler*>(c) || dynamic_cast<IPointerDragHandler*>(c))
             return true;
     }
     return false;
@@ -119,9 +119,13 @@ void EventSystem::PointerDown(Vec2 position) {
 }
 
 void EventSystem::PointerMove(Vec2 position) {
-    if (!pressed || exited) return;
+    if (!pressed) return;
     SceneObject* target = pressTarget.Get();
     if (!target || target->IsDestroying()) return;
+    const PointerEventData drag{position, pressPosition};
+    Deliver<IPointerDragHandler>(target, [&](IPointerDragHandler& h) { h.OnDrag(drag); });
+    target = pressTarget.Get(); // a drag handler may have destroyed it
+    if (exited || !target || target->IsDestroying()) return;
     SceneObject* hit = hitTester ? hitTester->HitTest(position) : nullptr;
     if (HitIsOnTarget(hit, target)) return;
     exited = true;

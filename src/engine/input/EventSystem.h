@@ -38,6 +38,14 @@ public:
     virtual void OnPointerExit(const PointerEventData& eventData) = 0;
 };
 
+// For a press that follows the pointer (a text field's selection by drag): every move while
+// the press is held, wherever the pointer is, also after it left the press target.
+class IPointerDragHandler {
+public:
+    virtual ~IPointerDragHandler() = default;
+    virtual void OnDrag(const PointerEventData& eventData) = 0;
+};
+
 // Delivers input to the scene, in the engine's input phase and nowhere else. Installed as the
 // engine's input hook on construction (replacing any earlier event system of that engine) and
 // removed on destruction unless replaced meanwhile. Destroy it before the engine.
@@ -47,7 +55,8 @@ public:
 //   down  the hit tester names the topmost object under the pointer; the press target is that
 //         object if it has a pointer handler component, else its nearest ancestor that has one.
 //         Every handler component on the press target gets OnPointerDown.
-//   move  while pressed, the first move that leaves the press target (the object hit is neither
+//   move  while pressed, the press target's drag handlers get OnDrag for every move; and the
+//         first move that leaves the press target (the object hit is neither
 //         the target nor one of its descendants) sends OnPointerExit, once per press.
 //   up    the press target gets OnPointerUp wherever the pointer is, and the press ends.
 // Only components that are enabled, on an active object that is not being destroyed, receive

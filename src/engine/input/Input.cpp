@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count_)> kK
     "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
     "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",
     "Escape", "Back", "Space", "Return", "Tab", "Backspace", "Delete",
-    "Up", "Down", "Left", "Right",
+    "Up", "Down", "Left", "Right", "Home", "End",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
 };
 // clang-format on

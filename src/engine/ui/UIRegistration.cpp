@@ -12,6 +12,7 @@
 #include "engine/ui/MeshModifier.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 
 namespace tw {
 
@@ -58,5 +59,6 @@ void RegisterUIComponents() {
         .Field("fitWidth", &Text::fitWidth);
     Registry::Class<RectMask>("RectMask");
     Registry::Class<MeshModifier>("MeshModifier");
+    TextField::BindMethods();
 }
 } // namespace tw
