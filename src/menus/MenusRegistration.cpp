@@ -11,6 +11,8 @@
 #include "menus/UI_HowToPlayPanelController.h"
 #include "menus/UI_MainMenu.h"
 #include "menus/UI_OptionsPanelController.h"
+#include "menus/UI_OurQuestionRow.h"
+#include "menus/UI_OurQuestionsPanelController.h"
 #include "menus/UI_QuickGamePanelController.h"
 #include "round/RoundRegistration.h"
 
@@ -29,6 +31,8 @@ void RegisterMenusComponents() {
     UI_AdultsGameLobby::BindMethods();
     UI_HowToPlayPanelController::BindMethods();
     UI_OptionsPanelController::BindMethods();
+    UI_OurQuestionsPanelController::BindMethods();
+    UI_OurQuestionRow::BindMethods();
 }
 
 void RegisterMainMenuComponents() {

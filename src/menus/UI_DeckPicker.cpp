@@ -1,6 +1,8 @@
 #include "menus/UI_DeckPicker.h"
 
 #include <algorithm>
+
+#include <fmt/args.h>
 #include <vector>
 
 #include "core/GameSettings.h"
@@ -10,6 +12,10 @@
 #include "engine/ui/Text.h"
 #include "localisation/LanguageController.h"
 #include "menus/UI_DeckChip.h"
+#include "menus/UI_DynamicPanelCreation.h"
+#include "menus/UI_OurQuestionsPanelController.h"
+#include "menus/UI_QuickGamePanelController.h"
+#include "round/OurQuestions.h"
 #include "round/QuestionDecks.h"
 #include "widgets/UI_Button.h"
 #include "widgets/UI_ChoiceChip.h"
@@ -19,6 +25,8 @@ namespace tw {
 void UI_DeckPicker::BindMethods() {
     Registry::Class<UI_DeckPicker>("UI_DeckPicker")
         .Field("deckChipPrefab", &UI_DeckPicker::deckChipPrefab)
+        .Field("ownDeckPanelPrefab", &UI_DeckPicker::ownDeckPanelPrefab)
+        .Field("caption", &UI_DeckPicker::caption)
         .Field("columns", &UI_DeckPicker::columns)
         .Field("chipSize", &UI_DeckPicker::chipSize)
         .Field("spacing", &UI_DeckPicker::spacing)
@@ -60,6 +68,10 @@ void UI_DeckPicker::Awake() {
     ShowChosen();
 }
 
+void UI_DeckPicker::Start() {
+    Refresh();
+}
+
 void UI_DeckPicker::ChooseDeck(const std::string& deckId) {
     const QuestionDeck* deck = QuestionDecks::Find(deckId);
     if (!deck || deck->id != deckId) {
@@ -73,6 +85,61 @@ void UI_DeckPicker::ChooseDeck(const std::string& deckId) {
         settings->Save();
     }
     Log::Info("[Lobby] Deck " + deckId + " chosen");
+    Refresh();
+    if (deck->own) OpenOwnDeckEditor();
+}
+
+bool UI_DeckPicker::ChosenDeckPlayable() const {
+    const QuestionDeck* deck = QuestionDecks::Find(chosenDeck);
+    if (!deck || !deck->own) return true;
+    const OurQuestions* ours = OurQuestions::instance();
+    return ours && ours->MissingToPlay() == 0;
+}
+
+void UI_DeckPicker::Refresh() {
+    if (Text* line = caption.Get()) {
+        if (captionText.empty()) captionText = line->text;
+        const OurQuestions* ours = OurQuestions::instance();
+        const LanguageController* strings = LanguageController::instance();
+        if (!ChosenDeckPlayable() && ours && strings) {
+            fmt::dynamic_format_arg_store<fmt::format_context> missing;
+            missing.push_back(std::to_string(ours->MissingToPlay()));
+            try {
+                line->text = strings->GetStringFormat("QuickGameLobby_OursMissing", missing);
+            } catch (const fmt::format_error&) {
+                line->text = captionText;
+            }
+        } else {
+            line->text = captionText;
+        }
+    }
+    for (SceneObject* o = Owner()->Parent(); o; o = o->Parent())
+        if (auto* lobby = o->GetComponent<UI_QuickGamePanelController>()) {
+            lobby->RefreshPlay();
+            break;
+        }
+}
+
+void UI_DeckPicker::OpenOwnDeckEditor() {
+    SceneObject* chip = nullptr;
+    std::vector<UI_DeckChip*> chips;
+    Owner()->GetComponentsInChildren(chips);
+    for (UI_DeckChip* c : chips)
+        if (c->deckId == chosenDeck) chip = c->Owner();
+    SceneObject* root = chip ? ownDeckPanelPrefab.Instantiate(nullptr) : nullptr;
+    auto* editor = root ? root->GetComponent<UI_OurQuestionsPanelController>() : nullptr;
+    auto* panel = root ? root->GetComponent<UI_DynamicPanelCreation>() : nullptr;
+    if (!editor || !panel) {
+        Log::Error("[Lobby] The editor of our questions '" + ownDeckPanelPrefab.Name() +
+                   "' could not be opened");
+        if (root) Owner()->GetEngine().Destroy(root);
+        return;
+    }
+    // Through a Ref: the lobby may be gone by the time the editor closes.
+    editor->SetOnClosed([picker = Ref<UI_DeckPicker>(this)] {
+        if (UI_DeckPicker* p = picker.Get()) p->Refresh();
+    });
+    panel->InitializeDynamicPanel(chip);
 }
 
 void UI_DeckPicker::SetInteractable(bool interactable) {

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/system/Math.h"
 #include "engine/templates/TemplateRef.h"
+#include "engine/ui/Text.h"
 
 namespace tw {
 
@@ -20,6 +22,10 @@ class UI_DeckPicker : public Component {
 public:
     // The chip of one deck: a UI_Button, a UI_ChoiceChip and a UI_DeckChip on its root.
     TemplateRef deckChipPrefab;
+    // The editor of the players' own deck, opened by its chip.
+    TemplateRef ownDeckPanelPrefab;
+    // The caption above the chips; it says how many questions the own deck still needs.
+    Ref<Text> caption;
     int columns = 2;
     Vec2 chipSize{440.f, 120.f};
     Vec2 spacing{24.f, 24.f};
@@ -28,6 +34,12 @@ public:
     void ChooseDeck(const std::string& deckId);
     // The chips take touches or not.
     void SetInteractable(bool interactable);
+    // Whether Play can start a round of the chosen deck (the players' own needs six).
+    bool ChosenDeckPlayable() const;
+    // Shows the caption for the chosen deck and has the lobby look at Play again.
+    void Refresh();
+    // Opens the own deck's editor, grown out of its chip.
+    void OpenOwnDeckEditor();
 
     // The id of the deck shown as chosen.
     const std::string& ChosenDeck() const { return chosenDeck; }
@@ -36,9 +48,11 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
     std::string chosenDeck;
+    std::string captionText; // the caption as the template gave it
     void ShowChosen();
 };
 

@@ -66,7 +66,7 @@ UI_Button* UI_QuickGamePanelController::ButtonOf(const Ref<CanvasGroup>& group) 
 
 void UI_QuickGamePanelController::SetButtonsInteraction(bool interactable) {
     buttonsLive = interactable;
-    if (UI_Button* b = playButton.Get()) b->isInteractable = interactable && !playBlocked;
+    if (UI_Button* b = playButton.Get()) b->isInteractable = interactable && !playBlocked && DeckPlayable();
     if (UI_Button* b = ButtonOf(backButtonCanvasGroup)) b->isInteractable = interactable;
     if (UI_Button* b = ButtonOf(howToPlayButtonCanvasGroup)) b->isInteractable = interactable;
     if (UI_DeckPicker* picker = deckPicker.Get()) picker->SetInteractable(interactable);
@@ -154,12 +154,25 @@ void UI_QuickGamePanelController::OnHowToPlayWatched() {
     if (CanvasGroup* g = playButtonCanvasGroup.Get()) g->alpha = contentsFade;
     maxPlayButtonCanvasAlpha = 1.f;
     playBlocked = false;
-    if (UI_Button* b = playButton.Get()) b->isInteractable = buttonsLive;
+    if (UI_Button* b = playButton.Get()) b->isInteractable = buttonsLive && DeckPlayable();
+}
+
+bool UI_QuickGamePanelController::DeckPlayable() const {
+    const UI_DeckPicker* picker = deckPicker.Get();
+    return !picker || picker->ChosenDeckPlayable();
+}
+
+void UI_QuickGamePanelController::RefreshPlay() {
+    if (UI_Button* b = playButton.Get()) b->isInteractable = buttonsLive && !playBlocked && DeckPlayable();
 }
 
 void UI_QuickGamePanelController::OnPlayButtonPressed() {
     if (RoundInside()) {
         Log::Warning("[Lobby] Play refused: a round is running");
+        return;
+    }
+    if (!DeckPlayable()) {
+        Log::Warning("[Lobby] Play refused: the chosen deck has too few questions for a round");
         return;
     }
     SceneObject* parent = panelTransform.Get();

@@ -63,6 +63,10 @@ public:
     void FadingTween(float value);
     void OnFadeInCompleted();
 
+    // Play goes live or dead again as the chosen deck can be played or not (the players' own
+    // deck needs six questions), when the lobby's buttons are live.
+    void RefreshPlay();
+
     float MaxPlayButtonCanvasAlpha() const { return maxPlayButtonCanvasAlpha; }
     bool IsPlayBlocked() const { return playBlocked; }
 
@@ -80,6 +84,7 @@ private:
     bool RoundInside() const;
     UI_DynamicPanelCreation* Panel() const;
     static UI_Button* ButtonOf(const Ref<CanvasGroup>& group);
+    bool DeckPlayable() const;
 
     float maxPlayButtonCanvasAlpha = 1.f;
     // Where the contents' fade stands (0 hidden, 1 shown).

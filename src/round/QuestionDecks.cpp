@@ -58,9 +58,16 @@ std::vector<QuestionDeck> QuestionDecks::Parse(std::string_view text, std::strin
             return true;
         };
         QuestionDeck deck;
-        if (!text("id", deck.id) || !text("name", deck.nameSection) || !text("English", deck.englishBank) ||
-            !text("Polish", deck.polishBank))
-            return {};
+        if (entry.is_object()) {
+            const auto own = entry.find("own");
+            if (own != entry.end() && !own->is_boolean()) {
+                error = where + ": \"own\" is not true or false";
+                return {};
+            }
+            deck.own = own != entry.end() && own->get<bool>();
+        }
+        if (!text("id", deck.id) || !text("name", deck.nameSection)) return {};
+        if (!deck.own && (!text("English", deck.englishBank) || !text("Polish", deck.polishBank))) return {};
         if (!GameSettings::IsDeckId(deck.id)) {
             error = where + ": the id '" + deck.id + "' is not letters, digits and '_'";
             return {};
@@ -107,9 +114,11 @@ std::string QuestionDecks::Check() {
     std::string error;
     const std::vector<QuestionDeck>& decks = All(&error);
     if (decks.empty()) return error;
-    for (const QuestionDeck& deck : decks)
+    for (const QuestionDeck& deck : decks) {
+        if (deck.own) continue;
         for (const std::string* bank : {&deck.englishBank, &deck.polishBank})
             if (!QuestionsScrObj::Load(*bank, error)) return "deck '" + deck.id + "': " + error;
+    }
     return {};
 }
 

@@ -16,6 +16,8 @@ struct QuestionDeck {
     std::string nameSection; // the string-table section of its name
     std::string englishBank; // resource paths of its banks
     std::string polishBank;
+    // The players' own deck (OurQuestions): no banks of its own in the assets.
+    bool own = false;
 
     // The resource path of the bank for a game language: English for English, Polish for any
     // other (as the round picks its bank).
@@ -29,8 +31,10 @@ struct QuestionDeck {
 //
 //     {"decks": [{"id": "Mixed", "name": "Deck_Mixed",
 //                 "English": "questions/Standard_English", "Polish": "questions/Standard_Polish"},
-//                ...]}
+//                ...,
+//                {"id": "Ours", "name": "Deck_Ours", "own": true}]}
 //
+// An "own" deck is the players' own (OurQuestions), the same in both languages.
 // The first deck is the default. A new deck is two bank files, a line here and a name in each
 // string table; no code. The index is read once and kept (until the resource root changes).
 class QuestionDecks {

@@ -7,6 +7,7 @@
 #include "engine/templates/ClassBuilder.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/LanguageController.h"
+#include "round/OurQuestions.h"
 #include "round/QuestionDecks.h"
 #include "round/QuickGameUI.h"
 
@@ -46,6 +47,16 @@ void QuickGameController::ChooseBank() {
     const QuestionDeck* chosen = QuestionDecks::Chosen();
     if (!chosen) {
         Log::Error("[Round] No deck to play; the round's own questions are asked");
+        return;
+    }
+    if (chosen->own) {
+        const OurQuestions* ours = OurQuestions::instance();
+        if (ours && ours->MissingToPlay() == 0) {
+            questions = ours->AsBank();
+            deck = chosen->id;
+        } else {
+            Log::Error("[Round] Our questions are too few for a round; the round's own questions are asked");
+        }
         return;
     }
     std::string error;

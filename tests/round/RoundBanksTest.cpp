@@ -42,6 +42,7 @@ TEST(RoundBanks, EveryBankHasAtLeast150DistinctQuestionsDrawableInTheGameFont) {
     std::vector<std::string> paths = {"questions/Standard_English", "questions/Standard_Polish",
                                       "questions/Adults_English", "questions/Adults_Polish"};
     for (const QuestionDeck& deck : QuestionDecks::All(&error)) {
+        if (deck.own) continue; // the players write it
         paths.push_back(deck.englishBank);
         paths.push_back(deck.polishBank);
     }

@@ -175,6 +175,33 @@ bool SdlDevice::OpenUrl(const std::string& url) {
     return true;
 }
 
+bool SdlDevice::ShareLink(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    web::ShareLink(url);
+    Log::Info("[Device] Link handed to the page to share");
+    return true;
+#else
+    if (!options.openBrowser) {
+        Log::Info("[Device] Link to share (not copied when headless): " + url.substr(0, 200));
+        return true;
+    }
+    if (SDL_SetClipboardText(url.c_str()) != 0) {
+        Log::Error(std::string("[Device] Cannot copy the link to the clipboard: ") + SDL_GetError());
+        return false;
+    }
+    Log::Info("[Device] Link copied to the clipboard");
+    return true;
+#endif
+}
+
+std::string SdlDevice::ShareBaseUrl() const {
+#ifdef __EMSCRIPTEN__
+    return web::PageAddress();
+#else
+    return TWINSAY_SHARE_BASE_URL;
+#endif
+}
+
 void SdlDevice::SetPaused(bool value) {
     if (paused == value) return;
     paused = value;

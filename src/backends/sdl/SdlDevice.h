@@ -37,6 +37,10 @@ public:
                                          const std::string& accountHome);
     // Only https addresses are handed to the browser; anything else is refused and logged.
     bool OpenUrl(const std::string& url) override;
+    // The browser: the Web Share API, else the clipboard. The desktop: the clipboard (headless
+    // runs only log it).
+    bool ShareLink(const std::string& url) override;
+    std::string ShareBaseUrl() const override;
     void Quit() override { quitRequested = true; }
     bool QuitRequested() const override { return quitRequested; }
 

@@ -1,5 +1,7 @@
 #include "backends/web/WebPage.h"
 
+#include <cstdlib>
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -29,7 +31,8 @@ public:
             {
                 var lines = UTF8ToString($0, $1).split('\n');
                 var out = Module.printErr || console.warn.bind(console);
-                for (var i = 0; i < lines.length; i++) out(lines[i]);
+                for (var i = 0; i < lines.length; i++)
+                    out(lines[i]);
             },
             text.c_str(), static_cast<int>(text.size()));
     }
@@ -47,27 +50,27 @@ void SendLogToConsole() {
 
 void NotifyFirstFrame() {
     EM_ASM({
-        if (typeof window.twinsayFirstFrame === 'function') window.twinsayFirstFrame();
+        if (typeof window.twinsayFirstFrame == = 'function') window.twinsayFirstFrame();
     });
 }
 
 void NotifyClosed(const std::string& languageCode) {
     EM_ASM(
         {
-            if (typeof window.twinsayClosed === 'function') window.twinsayClosed(UTF8ToString($0));
+            if (typeof window.twinsayClosed == = 'function') window.twinsayClosed(UTF8ToString($0));
         },
         languageCode.c_str());
 }
 
 void NotifyFailed() {
     EM_ASM({
-        if (typeof window.twinsayFailed === 'function') window.twinsayFailed();
+        if (typeof window.twinsayFailed == = 'function') window.twinsayFailed();
     });
 }
 
 void PersistData() {
     EM_ASM({
-        if (typeof window.twinsayPersist === 'function') window.twinsayPersist();
+        if (typeof window.twinsayPersist == = 'function') window.twinsayPersist();
     });
 }
 
@@ -88,21 +91,81 @@ void OpenInNewTab(const std::string& url) {
         url.c_str());
 }
 
+void ShareLink(const std::string& url) {
+    EM_ASM(
+        {
+            const url = UTF8ToString($0);
+            if (typeof window.twinsayShare == = 'function') window.twinsayShare(url);
+        },
+        url.c_str());
+}
+
+// The text the page gives for `which` (0: its address without the fragment; 1: the #deck=
+// fragment it was opened with, at most a little over what a deck's link may hold). Asked
+// twice, for its length and then into a buffer of that size.
+EM_JS(int, twinsay_page_text, (int which, char* buffer, int size), {
+    let text = '';
+    if (which == = 0) {
+        text = location.href.split('#')[0];
+    } else if (!window.twinsayDeckTaken) {
+        const hash = location.hash || '';
+        if (hash.indexOf('deck=') >= 0) text = hash.length > 300000 ? hash.slice(0, 300001) : hash;
+    }
+    if (buffer == = 0) return lengthBytesUTF8(text) + 1;
+    if (which == = 1) window.twinsayDeckTaken = true;
+    stringToUTF8(text, buffer, size);
+    return 0;
+});
+
+static std::string PageText(int which) {
+    const int size = twinsay_page_text(which, nullptr, 0);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    twinsay_page_text(which, text.data(), size);
+    text.resize(static_cast<std::size_t>(size - 1));
+    return text;
+}
+
+std::string PageAddress() {
+    return PageText(0);
+}
+
+std::string TakeSharedDeckFragment() {
+    return PageText(1);
+}
+
+void ForgetSharedDeckFragment() {
+    EM_ASM({
+        try {
+            if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
+        } catch (e) {
+        }
+    });
+}
+
 bool CanVibrate() {
-    return EM_ASM_INT({ return typeof navigator.vibrate === 'function' ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return typeof navigator.vibrate == = 'function' ? 1 : 0; }) != 0;
 }
 
 void Vibrate(int milliseconds) {
     // A phone's browser vibrates only after the player has touched the page, which every
     // pulse of the game follows; elsewhere the call does nothing.
-    EM_ASM({ try { navigator.vibrate($0); } catch (e) {} }, milliseconds);
+    EM_ASM(
+        {
+            try {
+                navigator.vibrate($0);
+            } catch (e) {
+            }
+        },
+        milliseconds);
 }
 
 void ExposeDump(std::string (*dump)()) {
     sceneDump = dump;
     EM_ASM({
         window.twinsay = window.twinsay || {};
-        window.twinsay.dump = function() { return JSON.parse(UTF8ToString(Module._twinsay_dump())); };
+        window.twinsay.dump = function() {
+            return JSON.parse(UTF8ToString(Module._twinsay_dump()));
+        };
     });
 }
 

@@ -24,6 +24,16 @@ void WatchVisibility();
 std::vector<bool> TakeVisibilityChanges();
 // Opens an https address in a new tab that cannot reach back into the game's page.
 void OpenInNewTab(const std::string& url);
+// Shares a link through the Web Share API where there is one, the clipboard otherwise; the
+// page tells the game how it went (twinsayShared).
+void ShareLink(const std::string& url);
+// The page's address without its fragment: the base of the links it shares.
+std::string PageAddress();
+// The shared deck the page was opened with (its #deck= fragment), once; empty when none.
+std::string TakeSharedDeckFragment();
+// Takes the #deck= fragment out of the address bar (history.replaceState), so that a reload
+// does not offer the deck again.
+void ForgetSharedDeckFragment();
 // Whether the browser can vibrate the device (navigator.vibrate), and one pulse.
 bool CanVibrate();
 void Vibrate(int milliseconds);

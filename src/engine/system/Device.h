@@ -28,6 +28,15 @@ public:
     virtual std::string PersistentDataPath() const = 0;
     // Opens a web address in the browser; false if it could not be handed over.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // Hands a link to whatever the platform shares with (a phone's share sheet, else the
+    // clipboard); false if it could not. The desktop copies it to the clipboard.
+    virtual bool ShareLink(const std::string& url) {
+        (void)url;
+        return false;
+    }
+    // The address links to the game start from (the page's own in the browser).
+    virtual std::string ShareBaseUrl() const { return shareBaseUrl; }
+    std::string shareBaseUrl = "https://twinsay.example.com/";
     // Ends the application at the end of the current frame.
     virtual void Quit() = 0;
     virtual bool QuitRequested() const = 0;
@@ -55,6 +64,7 @@ public:
     std::string applicationId = "com.twinsay.game";
     std::string dataPath;
     std::vector<std::string> openedUrls;
+    std::vector<std::string> sharedLinks;
     bool quitRequested = false;
 
     std::string SystemLanguage() const override { return language; }
@@ -64,6 +74,10 @@ public:
     std::string PersistentDataPath() const override { return dataPath; }
     bool OpenUrl(const std::string& url) override {
         openedUrls.push_back(url);
+        return true;
+    }
+    bool ShareLink(const std::string& url) override {
+        sharedLinks.push_back(url);
         return true;
     }
     void Quit() override { quitRequested = true; }
