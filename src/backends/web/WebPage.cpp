@@ -103,19 +103,21 @@ void ShareLink(const std::string& url) {
 // The text the page gives for `which` (0: its address without the fragment; 1: the #deck=
 // fragment it was opened with, at most a little over what a deck's link may hold). Asked
 // twice, for its length and then into a buffer of that size.
+// clang-format off
 EM_JS(int, twinsay_page_text, (int which, char* buffer, int size), {
-    let text = '';
-    if (which == = 0) {
-        text = location.href.split('#')[0];
+    let text = "";
+    if (which === 0) {
+        text = location.href.split("#")[0];
     } else if (!window.twinsayDeckTaken) {
-        const hash = location.hash || '';
-        if (hash.indexOf('deck=') >= 0) text = hash.length > 300000 ? hash.slice(0, 300001) : hash;
+        const hash = location.hash || "";
+        if (hash.indexOf("deck=") >= 0) text = hash.length > 300000 ? hash.slice(0, 300001) : hash;
     }
-    if (buffer == = 0) return lengthBytesUTF8(text) + 1;
-    if (which == = 1) window.twinsayDeckTaken = true;
+    if (buffer === 0) return lengthBytesUTF8(text) + 1;
+    if (which === 1) window.twinsayDeckTaken = true;
     stringToUTF8(text, buffer, size);
     return 0;
 });
+// clang-format on
 
 static std::string PageText(int which) {
     const int size = twinsay_page_text(which, nullptr, 0);
@@ -136,7 +138,7 @@ std::string TakeSharedDeckFragment() {
 void ForgetSharedDeckFragment() {
     EM_ASM({
         try {
-            if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
+            if (location.hash) history.replaceState(history.state, "", location.pathname + location.search);
         } catch (e) {
         }
     });
