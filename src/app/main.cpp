@@ -11,6 +11,7 @@
 
 #include "backends/web/WebPage.h"
 #include "engine/system/Files.h"
+#include "engine/templates/Template.h"
 #include "localisation/GameLanguage.h"
 
 namespace {
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         return App::EXIT_STARTUP_FAILED;
     }
     tw::web::ExposeDump(&DumpGame);
+    tw::web::ExposeTextFieldDemo([] { tw::Template::Instantiate("TextFieldDemo"); });
     emscripten_set_main_loop(&BrowserFrame, 0, false);
     return 0;
 #else

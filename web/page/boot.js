@@ -12,6 +12,8 @@
 //   window.twinsayFailed()            the game could not start, or stopped on an error:
 //                                     shows that it could not start
 //   window.twinsayPersist()           writes /data (IndexedDB-backed) back after a save
+//   window.twinsayTextInput           start/update/stop an HTML input over a focused text
+//                                     field, and take() what was typed there (see below)
 // What the page expects of the game: window.twinsay.dump() (a JSON string of the scene) for
 // the tests, set by the game once it runs.
 (function () {
@@ -91,8 +93,65 @@ function statusProgress(text) {
     return Math.min(1, Math.max(0, done / total));
 }
 
+// --- Text fields: pure helpers ------------------------------------------------------------------
+// The game counts in UTF-8 bytes, the page's input in UTF-16 code units.
+
+// Bytes of the UTF-8 form of str.slice(0, index).
+function utf8Offset(str, index) {
+    let bytes = 0;
+    const end = Math.min(Math.max(index | 0, 0), str.length);
+    for (let i = 0; i < end; i++) {
+        const c = str.charCodeAt(i);
+        if (c < 0x80) bytes += 1;
+        else if (c < 0x800) bytes += 2;
+        else if (c >= 0xD800 && c < 0xDC00 && i + 1 < end) {
+            bytes += 4;
+            i++;
+        } else bytes += 3;
+    }
+    return bytes;
+}
+
+// The UTF-16 index in `str` that `bytes` of UTF-8 reach (never inside a character).
+function utf16Index(str, bytes) {
+    let at = 0;
+    let i = 0;
+    while (i < str.length) {
+        const c = str.charCodeAt(i);
+        const pair = c >= 0xD800 && c < 0xDC00 && i + 1 < str.length;
+        const size = c < 0x80 ? 1 : c < 0x800 ? 2 : pair ? 4 : 3;
+        if (at + size > bytes) break;
+        at += size;
+        i += pair ? 2 : 1;
+    }
+    return i;
+}
+
+// An input's value while an IME composes `data` in it, begun at UTF-16 index `start`: the
+// committed text without the composition, and where the composition sits in it.
+function splitComposition(value, start, data) {
+    if (!data) return { committed: value, at: Math.min(start, value.length) };
+    let at = value.startsWith(data, start) ? start : value.lastIndexOf(data);
+    if (at < 0) return { committed: value, at: Math.min(start, value.length) };
+    return { committed: value.slice(0, at) + value.slice(at + data.length), at };
+}
+
+// How far to lift the page so that a field from fieldTop to fieldBottom (CSS pixels, before
+// any lift) is inside the visible part of the viewport, from viewTop to viewBottom (the
+// visualViewport, which the phone's keyboard shortens), `margin` clear of its edges. Never
+// lifts the field's top out of view: a field taller than the room keeps its top in sight.
+function keyboardLift(fieldTop, fieldBottom, viewTop, viewBottom, margin) {
+    const below = fieldBottom + margin - viewBottom;
+    if (!(below > 0)) return 0;
+    const room = fieldTop - margin - viewTop;
+    return Math.max(0, Math.min(below, room));
+}
+
 if (typeof module === 'object' && module.exports) {
-    module.exports = { TEXTS, isWellFormed, gameArguments, languageOf, pageLanguage, statusProgress, DATA_DIR };
+    module.exports = {
+        TEXTS, isWellFormed, gameArguments, languageOf, pageLanguage, statusProgress, DATA_DIR,
+        utf8Offset, utf16Index, splitComposition, keyboardLift,
+    };
 }
 if (typeof document === 'undefined') return;
 
@@ -156,10 +215,16 @@ function hasWebGL() {
 
 // No page gestures: pinch, double-tap zoom, long-press menus. The game's touches still reach
 // the canvas; nothing here stops them propagating.
+// The text input over a field (below) keeps its own: selecting, the long-press menu's paste.
+const isTextInput = (target) => target && target.id === 'twinsay-text-input';
 for (const type of ['gesturestart', 'gesturechange', 'contextmenu', 'dblclick', 'selectstart']) {
-    document.addEventListener(type, (e) => e.preventDefault());
+    document.addEventListener(type, (e) => {
+        if (!isTextInput(e.target)) e.preventDefault();
+    });
 }
-document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+document.addEventListener('touchmove', (e) => {
+    if (!isTextInput(e.target)) e.preventDefault();
+}, { passive: false });
 
 // The offline copy is made once the game runs, so that its downloads do not compete with the
 // first start's.
@@ -203,6 +268,211 @@ window.twinsayFailed = function () {
 };
 
 $('closed-restart').addEventListener('click', () => location.reload());
+
+// --- Text fields: a real input over the field -------------------------------------------------
+// A canvas cannot open a phone's keyboard. While a text field of the game has the focus, the
+// game asks for an HTML input over the field's rectangle (window.twinsayTextInput.start),
+// focuses it so that the keyboard opens, and takes its value, selection and composition as
+// they change (take*). The input is invisible: the game draws the text in its own font, with
+// its caret. Enter or Escape in the input closes it; a tap outside lands on the canvas, where
+// the game ends the editing and stops the input. The page never scrolls or zooms for it: the
+// input's text is 16 px or more (iOS zooms into smaller), its focus asks for no scrolling,
+// and when the keyboard covers the field the stage is lifted by what it covers
+// (visualViewport), the field just above the keyboard.
+const textInput = (function () {
+    const stage = $('stage');
+    let input = null;
+    let field = null; // the field in the canvas's drawing-buffer pixels
+    let lift = 0;
+    let composing = false;
+    let compositionStart = 0;
+    let compositionText = '';
+    let edits = [];
+
+    function report() {
+        if (!input) return;
+        const value = input.value;
+        const end = value.length;
+        let selStart = input.selectionStart === null ? end : input.selectionStart;
+        let selEnd = input.selectionEnd === null ? selStart : input.selectionEnd;
+        let committed = value;
+        let composition = '';
+        let at = 0;
+        if (composing && compositionText) {
+            const split = splitComposition(value, compositionStart, compositionText);
+            committed = split.committed;
+            composition = compositionText;
+            at = split.at;
+            selStart = selEnd = split.at;
+        }
+        // Only the latest state matters to the game.
+        edits = edits.filter((e) => e.kind !== 'replace');
+        edits.push({
+            kind: 'replace',
+            value: committed,
+            selectionStart: utf8Offset(committed, Math.min(selStart, selEnd)),
+            selectionEnd: utf8Offset(committed, Math.max(selStart, selEnd)),
+            composition,
+            compositionAt: utf8Offset(committed, at),
+        });
+    }
+
+    function close(submit) {
+        if (input) edits.push({ kind: 'close', submit });
+    }
+
+    function place() {
+        if (!input || !field) return;
+        const box = canvas.getBoundingClientRect();
+        const sx = canvas.width > 0 ? box.width / canvas.width : 1;
+        const sy = canvas.height > 0 ? box.height / canvas.height : 1;
+        const height = field.h * sy;
+        const style = input.style;
+        style.left = `${box.left + field.x * sx}px`;
+        style.top = `${box.top + field.y * sy}px`;
+        style.width = `${field.w * sx}px`;
+        style.height = `${height}px`;
+        style.fontSize = `${Math.max(16, Math.round(height * 0.45))}px`;
+    }
+
+    function keepVisible() {
+        if (!input || !field) return;
+        // The page itself never scrolls: a browser bringing the input into view is undone.
+        if (window.scrollX || window.scrollY) window.scrollTo(0, 0);
+        const vv = window.visualViewport;
+        const box = canvas.getBoundingClientRect();
+        const sy = canvas.height > 0 ? box.height / canvas.height : 1;
+        const top = box.top + lift + field.y * sy; // where it is without the lift
+        const bottom = top + field.h * sy;
+        const viewTop = vv ? vv.offsetTop : 0;
+        const viewBottom = vv ? vv.offsetTop + vv.height : window.innerHeight;
+        const next = keyboardLift(top, bottom, viewTop, viewBottom, 12);
+        if (next !== lift) {
+            lift = next;
+            stage.style.transform = lift ? `translateY(${-lift}px)` : '';
+        }
+        twinsay.textInputLift = lift;
+        place();
+    }
+
+    function setSelection(text, selStart, selEnd) {
+        const s = utf16Index(text, selStart);
+        const e = utf16Index(text, selEnd);
+        if (input.selectionStart !== s || input.selectionEnd !== e) input.setSelectionRange(s, e);
+    }
+
+    function make() {
+        const el = document.createElement('input');
+        el.id = 'twinsay-text-input';
+        el.type = 'text';
+        el.autocomplete = 'off';
+        el.spellcheck = false;
+        el.setAttribute('autocapitalize', 'sentences');
+        el.setAttribute('enterkeyhint', 'done');
+        el.setAttribute('aria-label', language === 'pl' ? 'Pole tekstowe' : 'Text field');
+        el.addEventListener('input', report);
+        el.addEventListener('select', report);
+        el.addEventListener('selectionchange', report);
+        el.addEventListener('compositionstart', () => {
+            composing = true;
+            compositionText = '';
+            compositionStart = Math.min(el.selectionStart || 0, el.selectionEnd || 0);
+        });
+        el.addEventListener('compositionupdate', (e) => {
+            compositionText = e.data || '';
+            report();
+        });
+        el.addEventListener('compositionend', () => {
+            composing = false;
+            compositionText = '';
+            report();
+        });
+        // The keys are the input's: the game's own keyboard handling (which would, for one,
+        // stop Backspace) never sees them.
+        el.addEventListener('keydown', (e) => {
+            e.stopPropagation();
+            if (e.isComposing || e.keyCode === 229) return;
+            if (e.key === 'Enter') {
+                e.preventDefault();
+                close(true);
+            } else if (e.key === 'Escape') {
+                e.preventDefault();
+                close(false);
+            }
+        });
+        el.addEventListener('keyup', (e) => e.stopPropagation());
+        el.addEventListener('keypress', (e) => e.stopPropagation());
+        return el;
+    }
+
+    // The game's focusing tap began on the canvas; a browser that opens the keyboard only
+    // inside a touch's own handler (iOS) gets its focus when the finger lifts.
+    function refocus() {
+        if (input && document.activeElement !== input) input.focus({ preventScroll: true });
+    }
+    canvas.addEventListener('touchend', refocus, { passive: true });
+    canvas.addEventListener('mouseup', refocus);
+    if (window.visualViewport) {
+        window.visualViewport.addEventListener('resize', keepVisible);
+        window.visualViewport.addEventListener('scroll', keepVisible);
+    }
+    window.addEventListener('resize', keepVisible);
+    window.addEventListener('scroll', keepVisible);
+    document.addEventListener('selectionchange', () => {
+        if (input && document.activeElement === input) report();
+    });
+
+    return {
+        start(x, y, w, h, text, selStart, selEnd) {
+            field = { x, y, w, h };
+            if (!input) {
+                input = make();
+                document.body.appendChild(input);
+            }
+            composing = false;
+            compositionText = '';
+            edits = [];
+            input.value = text;
+            place();
+            input.focus({ preventScroll: true });
+            setSelection(text, selStart, selEnd);
+            keepVisible();
+        },
+        update(x, y, w, h, text, selStart, selEnd) {
+            if (!input) return;
+            field = { x, y, w, h };
+            // While an IME composes, the input's value is the IME's: the game's answer comes
+            // after the composition ends.
+            if (!composing) {
+                if (input.value !== text) input.value = text;
+                if (document.activeElement === input) setSelection(text, selStart, selEnd);
+            }
+            keepVisible();
+        },
+        stop() {
+            const el = input;
+            input = null;
+            field = null;
+            edits = [];
+            composing = false;
+            if (lift) stage.style.transform = '';
+            lift = 0;
+            twinsay.textInputLift = 0;
+            if (el) {
+                el.blur();
+                el.remove();
+            }
+        },
+        // The edits since the last call, as JSON ('' when none), for the game to read.
+        take() {
+            if (!edits.length) return '';
+            const out = JSON.stringify(edits);
+            edits = [];
+            return out;
+        },
+    };
+})();
+window.twinsayTextInput = textInput;
 
 // --- Player data in IndexedDB -----------------------------------------------------------------
 // With the game linked with -lidbfs.js and FS exported, /data is an IDBFS folder: read from

@@ -14,6 +14,7 @@ namespace tw::web {
 namespace {
 
 std::string (*sceneDump)() = nullptr;
+void (*showTextFieldDemo)() = nullptr;
 std::string lastDump; // alive until the next call, while the page copies it
 std::vector<bool> visibilityChanges;
 
@@ -171,7 +172,19 @@ void ExposeDump(std::string (*dump)()) {
     });
 }
 
+void ExposeTextFieldDemo(void (*show)()) {
+    showTextFieldDemo = show;
+    EM_ASM({
+        window.twinsay = window.twinsay || {};
+        window.twinsay.showTextFieldDemo = function() { Module._twinsay_show_text_field_demo(); };
+    });
+}
+
 } // namespace tw::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void twinsay_show_text_field_demo() {
+    if (tw::web::showTextFieldDemo) tw::web::showTextFieldDemo();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* twinsay_dump() {
     tw::web::lastDump = tw::web::sceneDump ? tw::web::sceneDump() : std::string("null");

@@ -44,5 +44,8 @@ void SendLogToConsole();
 // Gives the page window.twinsay.dump(), which returns the scene as the desktop's `dump`
 // writes it (parsed), from `dump`. Tests find where to tap with it.
 void ExposeDump(std::string (*dump)());
+// Gives the page window.twinsay.showTextFieldDemo(), which calls `show`: the browser tests
+// type into a text field with it before any screen of the game has one.
+void ExposeTextFieldDemo(void (*show)());
 
 } // namespace tw::web

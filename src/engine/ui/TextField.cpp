@@ -547,8 +547,18 @@ std::size_t TextField::DisplayCaret() const {
 }
 
 void TextField::Present() {
+    // Code may have set `text` itself: it obeys the rules of typed text too, and the caret
+    // and the selection stay inside it.
+    if (text != checkedText) {
+        const Cleaned c = Clean(text, static_cast<std::size_t>(std::max(maxCharacters, 0)),
+                                textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+        text = c.text;
+        checkedText = text;
+    }
+    caret = Boundary(text, caret);
+    anchor = Boundary(text, anchor);
+    compositionAt = Boundary(text, compositionAt);
     if (!composition.empty()) {
-        compositionAt = std::min(compositionAt, text.size());
         display.assign(text, 0, compositionAt);
         display += composition;
         display.append(text, compositionAt, std::string::npos);

@@ -158,6 +158,7 @@ private:
     std::size_t compositionCaret = 0; // bytes inside `composition`
     std::size_t compositionAt = 0;    // bytes of `text` where it sits
     std::string display;
+    std::string checkedText; // `text` as last cleaned
     float scroll = 0.f;
     float baseX = 0.f; // the Text's anchored x as the template placed it
     bool baseKnown = false;

@@ -420,6 +420,17 @@ TEST_F(TextFieldTest, TheBrowsersInputFeedsTheValueAndGetsTheCleanedOneBack) {
     EXPECT_EQ(listener->heard.back(), "submit:blurred");
 }
 
+TEST_F(TextFieldTest, AValueSetDirectlyByCodeIsCleanedAndTheCaretStaysInsideIt) {
+    Given("Zażółć gęślą", std::string("Zażółć gęślą").size());
+    field->text = "ab\x01\xF0\x9F\x98\x80\xC5"; // a control, an emoji, a cut-off letter
+    Frame();
+    EXPECT_EQ(field->text, "ab");
+    EXPECT_LE(field->CaretIndex(), field->text.size());
+    Press(Key::Backspace);
+    Type("c");
+    EXPECT_EQ(field->text, "ac");
+}
+
 TEST_F(TextFieldTest, TemplatesPlaceItWithItsSettingsAndEvents) {
     RegisterUIComponents();
     const ClassInfo* info = Registry::Find("TextField");
