@@ -32,8 +32,7 @@ public:
             {
                 var lines = UTF8ToString($0, $1).split('\n');
                 var out = Module.printErr || console.warn.bind(console);
-                for (var i = 0; i < lines.length; i++)
-                    out(lines[i]);
+                for (var i = 0; i < lines.length; i++) out(lines[i]);
             },
             text.c_str(), static_cast<int>(text.size()));
     }
@@ -51,27 +50,27 @@ void SendLogToConsole() {
 
 void NotifyFirstFrame() {
     EM_ASM({
-        if (typeof window.twinsayFirstFrame == = 'function') window.twinsayFirstFrame();
+        if (typeof window.twinsayFirstFrame === 'function') window.twinsayFirstFrame();
     });
 }
 
 void NotifyClosed(const std::string& languageCode) {
     EM_ASM(
         {
-            if (typeof window.twinsayClosed == = 'function') window.twinsayClosed(UTF8ToString($0));
+            if (typeof window.twinsayClosed === 'function') window.twinsayClosed(UTF8ToString($0));
         },
         languageCode.c_str());
 }
 
 void NotifyFailed() {
     EM_ASM({
-        if (typeof window.twinsayFailed == = 'function') window.twinsayFailed();
+        if (typeof window.twinsayFailed === 'function') window.twinsayFailed();
     });
 }
 
 void PersistData() {
     EM_ASM({
-        if (typeof window.twinsayPersist == = 'function') window.twinsayPersist();
+        if (typeof window.twinsayPersist === 'function') window.twinsayPersist();
     });
 }
 
@@ -96,7 +95,7 @@ void ShareLink(const std::string& url) {
     EM_ASM(
         {
             const url = UTF8ToString($0);
-            if (typeof window.twinsayShare == = 'function') window.twinsayShare(url);
+            if (typeof window.twinsayShare === 'function') window.twinsayShare(url);
         },
         url.c_str());
 }
@@ -140,35 +139,25 @@ void ForgetSharedDeckFragment() {
     EM_ASM({
         try {
             if (location.hash) history.replaceState(history.state, "", location.pathname + location.search);
-        } catch (e) {
-        }
+        } catch (e) {}
     });
 }
 
 bool CanVibrate() {
-    return EM_ASM_INT({ return typeof navigator.vibrate == = 'function' ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return typeof navigator.vibrate === 'function' ? 1 : 0; }) != 0;
 }
 
 void Vibrate(int milliseconds) {
     // A phone's browser vibrates only after the player has touched the page, which every
     // pulse of the game follows; elsewhere the call does nothing.
-    EM_ASM(
-        {
-            try {
-                navigator.vibrate($0);
-            } catch (e) {
-            }
-        },
-        milliseconds);
+    EM_ASM({ try { navigator.vibrate($0); } catch (e) {} }, milliseconds);
 }
 
 void ExposeDump(std::string (*dump)()) {
     sceneDump = dump;
     EM_ASM({
         window.twinsay = window.twinsay || {};
-        window.twinsay.dump = function() {
-            return JSON.parse(UTF8ToString(Module._twinsay_dump()));
-        };
+        window.twinsay.dump = function() { return JSON.parse(UTF8ToString(Module._twinsay_dump())); };
     });
 }
 
