@@ -10,12 +10,14 @@
 #include "core/ScreenshotTaker.h"
 #include "core/UserPreferences.h"
 #include "engine/scene/Engine.h"
+#include "engine/system/Device.h"
 #include "engine/system/Log.h"
 #include "engine/templates/Template.h"
 #include "engine/templates/TemplateCheck.h"
 #include "localisation/LanguageController.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
+#include "menus/UI_SharedDeckOffer.h"
 #include "round/QuestionDecks.h"
 
 namespace tw::app {
@@ -33,15 +35,16 @@ void RegisterFirstScreenComponents() {
 namespace {
 constexpr const char* BACKGROUND_TEMPLATE = "Background";
 constexpr const char* MAIN_MENU_TEMPLATE = "MainMenu";
+constexpr const char* SHARED_DECK_OFFER_TEMPLATE = "SharedDeckOffer";
 constexpr const char* ANALYTICS_OBJECT = "FacebookAnalytics";
 } // namespace
 
 // The game creates these by name; the others only through template references, which can
 // name nothing but a file of the templates folder, and every one of those is checked.
 std::span<const std::string_view> GameTemplatesCreatedByName() {
-    static constexpr std::string_view CREATED_BY_NAME[] = {BACKGROUND_TEMPLATE, MAIN_MENU_TEMPLATE,
-                                                           RODO::INFO_PANEL, RODO::PRIVACY_MENU,
-                                                           RODO::CANCEL_CONSENT_NOTICE};
+    static constexpr std::string_view CREATED_BY_NAME[] = {
+        BACKGROUND_TEMPLATE, MAIN_MENU_TEMPLATE,          RODO::INFO_PANEL,
+        RODO::PRIVACY_MENU,  RODO::CANCEL_CONSENT_NOTICE, SHARED_DECK_OFFER_TEMPLATE};
     return CREATED_BY_NAME;
 }
 
@@ -88,6 +91,11 @@ void BuildGameScene(Engine& engine, const SceneSettings& settings) {
         engine.MarkKeepAcrossLoads(analytics);
     }
     Template::Instantiate(MAIN_MENU_TEMPLATE);
+    // Opened with a shared deck's link: the game asks before it stores anything.
+    if (Device* device = Device::Current())
+        if (const std::string link = device->TakeSharedDeck(); !link.empty())
+            if (SceneObject* offer = Template::Instantiate(SHARED_DECK_OFFER_TEMPLATE))
+                if (auto* dialog = offer->GetComponent<UI_SharedDeckOffer>()) dialog->Offer(link);
 
     if (settings.developerTools) {
         SceneObject* tools = engine.CreateObject("DeveloperTools");

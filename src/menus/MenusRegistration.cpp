@@ -14,6 +14,7 @@
 #include "menus/UI_OurQuestionRow.h"
 #include "menus/UI_OurQuestionsPanelController.h"
 #include "menus/UI_QuickGamePanelController.h"
+#include "menus/UI_SharedDeckOffer.h"
 #include "round/RoundRegistration.h"
 
 namespace tw {
@@ -33,6 +34,7 @@ void RegisterMenusComponents() {
     UI_OptionsPanelController::BindMethods();
     UI_OurQuestionsPanelController::BindMethods();
     UI_OurQuestionRow::BindMethods();
+    UI_SharedDeckOffer::BindMethods();
 }
 
 void RegisterMainMenuComponents() {

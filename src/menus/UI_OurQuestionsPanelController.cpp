@@ -176,19 +176,32 @@ void UI_OurQuestionsPanelController::ShowStatus() {
     if (Text* line = statusText.Get()) line->text = status;
 }
 
-// The rows again, from the deck as it is now; the scroll kept as far as it still fits.
+// The rows again, from the deck as it is now; the scroll kept as far as it still fits. Rows
+// already there are reused (a row destroyed now would still be hit this frame), extra ones go.
 void UI_OurQuestionsPanelController::Rebuild() {
     SceneObject* content = listContent.Get();
     const OurQuestions* deck = OurQuestions::instance();
     if (!content || !deck) return;
-    Engine& engine = Owner()->GetEngine();
-    for (std::size_t i = content->ChildCount(); i-- > 0;)
-        engine.Destroy(content->Child(i));
+    std::vector<UI_OurQuestionRow*> rows;
+    for (std::size_t i = 0; i < content->ChildCount(); ++i) {
+        SceneObject* child = content->Child(i);
+        if (child->IsDestroying()) continue;
+        if (auto* row = child->GetComponent<UI_OurQuestionRow>()) rows.push_back(row);
+    }
     const std::vector<std::string>& questions = deck->Questions();
-    rowCount = questions.size();
-    for (std::size_t i = 0; i < questions.size(); ++i) {
+    Engine& engine = Owner()->GetEngine();
+    for (std::size_t i = questions.size(); i < rows.size(); ++i)
+        engine.Destroy(rows[i]->Owner());
+    rows.resize(std::min(rows.size(), questions.size()));
+    while (rows.size() < questions.size()) {
         SceneObject* row = rowPrefab.Instantiate(content);
-        if (!row) break; // logged by the loader
+        auto* item = row ? row->GetComponent<UI_OurQuestionRow>() : nullptr;
+        if (!item) break; // logged by the loader
+        rows.push_back(item);
+    }
+    rowCount = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SceneObject* row = rows[i]->Owner();
         row->SetName("Row_" + std::to_string(i + 1));
         RectTransform& rect = row->Rect();
         rect.anchorMin = {0.f, 1.f};
@@ -196,12 +209,15 @@ void UI_OurQuestionsPanelController::Rebuild() {
         rect.pivot = {0.5f, 1.f};
         rect.sizeDelta = {0.f, rowHeight};
         rect.anchoredPosition = {0.f, -static_cast<float>(i) * (rowHeight + rowSpacing)};
-        if (auto* item = row->GetComponent<UI_OurQuestionRow>()) item->Show(i, questions[i]);
+        rows[i]->Show(i, questions[i]);
         std::vector<UI_Button*> buttons;
         row->GetComponentsInChildren(buttons);
         for (UI_Button* b : buttons)
-            b->isInteractable = buttonsLive;
+            b->isInteractable = buttonsLive && !dragging;
     }
+    // The content is as tall as its rows, from the top of the list down.
+    content->Rect().sizeDelta.y =
+        std::max(0.f, static_cast<float>(rowCount) * (rowHeight + rowSpacing) - rowSpacing);
     ScrollTo(scroll);
     ShowStatus();
 }

@@ -262,6 +262,26 @@ window.twinsayClosed = function (gameLanguage) {
 };
 
 // The game could not start, or stopped on an error (its reason is on the console).
+// The game shares a link of the players' own deck (its questions ride in the fragment, which
+// no server sees): the phone's share sheet where there is one, the clipboard otherwise. The
+// link is text handed on, never put into the page.
+window.twinsayShare = function (url) {
+    window.twinsayLastShared = url;
+    const copy = () => {
+        if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(url).catch((e) => console.warn('twinsay: the link could not be copied:', e));
+        }
+    };
+    if (typeof navigator.share === 'function') {
+        navigator.share({ title: document.title, url }).catch((e) => {
+            // The player closing the share sheet is no failure; anything else falls back.
+            if (!e || e.name !== 'AbortError') copy();
+        });
+    } else {
+        copy();
+    }
+};
+
 window.twinsayFailed = function () {
     releaseConsole();
     stop('error', texts.failed);

@@ -194,6 +194,20 @@ bool SdlDevice::ShareLink(const std::string& url) {
 #endif
 }
 
+std::string SdlDevice::TakeSharedDeck() {
+#ifdef __EMSCRIPTEN__
+    return web::TakeSharedDeckFragment();
+#else
+    return {};
+#endif
+}
+
+void SdlDevice::ForgetSharedDeck() {
+#ifdef __EMSCRIPTEN__
+    web::ForgetSharedDeckFragment();
+#endif
+}
+
 std::string SdlDevice::ShareBaseUrl() const {
 #ifdef __EMSCRIPTEN__
     return web::PageAddress();

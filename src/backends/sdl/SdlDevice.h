@@ -41,6 +41,8 @@ public:
     // runs only log it).
     bool ShareLink(const std::string& url) override;
     std::string ShareBaseUrl() const override;
+    std::string TakeSharedDeck() override;
+    void ForgetSharedDeck() override;
     void Quit() override { quitRequested = true; }
     bool QuitRequested() const override { return quitRequested; }
 

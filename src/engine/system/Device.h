@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -34,6 +35,10 @@ public:
         (void)url;
         return false;
     }
+    // The shared deck the game was opened with (a browser's #deck= fragment), handed over
+    // once; empty when there is none. ForgetSharedDeck takes it out of the address.
+    virtual std::string TakeSharedDeck() { return {}; }
+    virtual void ForgetSharedDeck() {}
     // The address links to the game start from (the page's own in the browser).
     virtual std::string ShareBaseUrl() const { return shareBaseUrl; }
     std::string shareBaseUrl = "https://twinsay.example.com/";
@@ -65,6 +70,8 @@ public:
     std::string dataPath;
     std::vector<std::string> openedUrls;
     std::vector<std::string> sharedLinks;
+    std::string sharedDeck; // handed over once
+    bool sharedDeckForgotten = false;
     bool quitRequested = false;
 
     std::string SystemLanguage() const override { return language; }
@@ -76,6 +83,8 @@ public:
         openedUrls.push_back(url);
         return true;
     }
+    std::string TakeSharedDeck() override { return std::exchange(sharedDeck, {}); }
+    void ForgetSharedDeck() override { sharedDeckForgotten = true; }
     bool ShareLink(const std::string& url) override {
         sharedLinks.push_back(url);
         return true;
