@@ -1,6 +1,7 @@
 #include "backends/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
+#include <sys/un.h>
 
 #include <string>
 
@@ -42,12 +43,22 @@ bool Set(const char* variable) {
 }
 
 // Whether the Wayland library can look for a compositor at all: it needs a socket handed
-// over, an absolute WAYLAND_DISPLAY, or XDG_RUNTIME_DIR to find one in. Asked without any, it
-// prints a complaint of its own on standard error before SDL moves on.
+// over, or a socket path it can connect to: an absolute WAYLAND_DISPLAY, or WAYLAND_DISPLAY
+// ("wayland-0" when unset) in XDG_RUNTIME_DIR. Asked without one, or with a path longer than
+// a socket address holds (a deep runtime folder), it prints a complaint of its own on
+// standard error before SDL moves on; the player then gets only the game's own line.
 bool WaylandCanConnect() {
+    if (Set("WAYLAND_SOCKET")) return true;
     const char* display = SDL_getenv("WAYLAND_DISPLAY");
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    return Set("WAYLAND_SOCKET") || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+    std::string socket;
+    if (display && display[0] == '/')
+        socket = display;
+    else if (runtime && runtime[0] == '/')
+        socket = std::string(runtime) + "/" + (display && *display ? display : "wayland-0");
+    else
+        return false;
+    return socket.size() < sizeof(sockaddr_un::sun_path); // with its terminating null
 }
 
 // The drivers SDL may choose from when the player has not named one: those that show a
