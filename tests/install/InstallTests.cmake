@@ -1,6 +1,7 @@
 # Tests of what the game installs: the desktop entry and the AppStream metainfo pass their
 # validators, the .deb, unpacked into a temporary root, holds every file and runs, and an
-# installation has the game stripped with its debug information left in the build folder.
+# installation has the game stripped with its debug information left in the build folder;
+# `make play` needs and builds the game only.
 # Included from the top-level CMakeLists.txt; the tools come from scripts/bootstrap.
 
 # A missing tool does not stop the configuration: its test fails, naming the program.
@@ -36,3 +37,6 @@ add_test(NAME install.InstallIsStripped
             -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/test-tmp/install-stripped
             -P ${CMAKE_CURRENT_LIST_DIR}/InstallIsStripped.cmake)
 set_tests_properties(install.InstallIsStripped PROPERTIES TIMEOUT 120)
+add_test(NAME install.PlayBuildsOnlyTheGame
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/test-tmp/play-only-the-game
+            -P ${CMAKE_CURRENT_LIST_DIR}/PlayBuildsOnlyTheGame.cmake)
