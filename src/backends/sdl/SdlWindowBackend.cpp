@@ -1,7 +1,10 @@
 #include "backends/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>
 #include <sys/un.h>
+#endif
 
 #include <string>
 
@@ -30,6 +33,9 @@ SdlWindowBackend::~SdlWindowBackend() {
 namespace {
 
 #ifndef __EMSCRIPTEN__ // the browser's page is always there to draw on
+
+// The desktop entry's name without .desktop, which its StartupWMClass repeats.
+constexpr const char* WINDOW_CLASS = TWINSAY_APP_ID;
 
 // SDL's drivers that show nothing to anyone: taken only when SDL_VIDEODRIVER names them.
 bool ShowsNothing(const char* driver) {
@@ -76,6 +82,21 @@ std::string DriversThatShowAWindow() {
     return list;
 }
 
+// The game's icon (packaging/icons, built in), for a desktop that takes it from the window
+// rather than from the desktop entry.
+void SetWindowIcon(SDL_Window* window) {
+    static const unsigned char png[] = {
+#include "WindowIcon.inc"
+    };
+    SDL_Surface* icon = IMG_Load_RW(SDL_RWFromConstMem(png, sizeof png), 1);
+    if (!icon) {
+        Log::Warning(std::string("[Window] No icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 std::string NoDisplay() {
     std::string why;
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
@@ -105,6 +126,11 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
 #ifndef __EMSCRIPTEN__
+    // The window's class (X11) and application id (Wayland) are the desktop entry's name, so
+    // that docks and task bars group the window under the entry and show its icon. SDL reads
+    // them from the environment (else it takes the executable's name); a player's own wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", WINDOW_CLASS, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WINDOW_CLASS, 0);
     const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool chosen = named && *named; // SDL_VIDEODRIVER: the player's choice, whatever it shows
     if (!chosen) {
@@ -149,6 +175,9 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, 120, 200);
+#ifndef __EMSCRIPTEN__
+    SetWindowIcon(window);
+#endif
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) {
         Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
