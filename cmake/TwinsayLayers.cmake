@@ -84,7 +84,7 @@ twinsay_layer(twinsay_backends DIRS ${TWINSAY_BACKEND_DIRS} DEPS twinsay_engine 
 target_link_libraries(twinsay_backends PRIVATE PkgConfig::SDL2)
 if(NOT EMSCRIPTEN)
     # The window's icon, built in: packaging/icons/twinsay-64.png as a list of bytes.
-    set(_icon_png "${CMAKE_SOURCE_DIR}/packaging/icons/twinsay-64.png")
+    set(_icon_png "${CMAKE_CURRENT_LIST_DIR}/../packaging/icons/twinsay-64.png")
     set(_icon_inc "${CMAKE_BINARY_DIR}/generated/WindowIcon.inc")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_icon_png}")
     file(READ "${_icon_png}" _icon_hex HEX)

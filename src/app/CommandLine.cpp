@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
+// The project's version, given by the build (a build of parts of the game, the fuzzers', has none).
+#ifndef TWINSAY_VERSION
+#define TWINSAY_VERSION "(unversioned)"
+#endif
+
 namespace tw::app {
 
 namespace {
