@@ -24,25 +24,35 @@ add_test(NAME install.MetainfoValidates
     COMMAND ${CMAKE_COMMAND} "-DTOOL=${TWINSAY_APPSTREAMCLI};validate;--no-net;--pedantic;--explain"
             -DFILE=${TWINSAY_METAINFO_FILE} -DSUCCESS_LINE=Validation\ was\ successful
             -P ${CMAKE_CURRENT_LIST_DIR}/Validate.cmake)
+# What Debian's checks expect of a shipped package (lintian clean, hardened, no build path)
+# holds for an optimised build without the sanitizers; a Debug or sanitizer build's package is
+# only checked for its files and a run.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" AND NOT TWINSAY_SANITIZE)
+    set(TWINSAY_SHIPPED_BUILD ON)
+else()
+    set(TWINSAY_SHIPPED_BUILD OFF)
+endif()
 add_test(NAME install.PackageInstallsAndRuns
     COMMAND ${CMAKE_COMMAND}
             -DCPACK=${CMAKE_CPACK_COMMAND} -DDPKG_DEB=${TWINSAY_DPKG_DEB}
             -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
             -DWORK=${CMAKE_BINARY_DIR}/test-tmp/install-package
             -DAPP_ID=${TWINSAY_APP_ID} -DREADELF=${CMAKE_READELF} -DSOURCE=${CMAKE_SOURCE_DIR}
-            -DBUILD=${CMAKE_BINARY_DIR} -DSYSTEM_FONTS=${TWINSAY_SYSTEM_FONTS}
+            -DBUILD=${CMAKE_BINARY_DIR} -DSYSTEM_FONTS=${TWINSAY_SYSTEM_FONTS} -DSHIPPED=${TWINSAY_SHIPPED_BUILD}
             -P ${CMAKE_CURRENT_LIST_DIR}/PackageInstallsAndRuns.cmake)
 set_tests_properties(install.PackageInstallsAndRuns PROPERTIES TIMEOUT 120)
 add_test(NAME install.ManPageNamesEveryOption
     COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:twinsay> -DPAGE=${CMAKE_BINARY_DIR}/packaging/twinsay.6
             -P ${CMAKE_CURRENT_LIST_DIR}/ManPageNamesEveryOption.cmake)
-add_test(NAME install.PackageIsLintianClean
-    COMMAND ${CMAKE_COMMAND}
-            -DCPACK=${CMAKE_CPACK_COMMAND} -DLINTIAN=${TWINSAY_LINTIAN}
-            -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
-            -DWORK=${CMAKE_BINARY_DIR}/test-tmp/install-lintian
-            -P ${CMAKE_CURRENT_LIST_DIR}/PackageIsLintianClean.cmake)
-set_tests_properties(install.PackageIsLintianClean PROPERTIES TIMEOUT 180)
+if(TWINSAY_SHIPPED_BUILD)
+    add_test(NAME install.PackageIsLintianClean
+        COMMAND ${CMAKE_COMMAND}
+                -DCPACK=${CMAKE_CPACK_COMMAND} -DLINTIAN=${TWINSAY_LINTIAN}
+                -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                -DWORK=${CMAKE_BINARY_DIR}/test-tmp/install-lintian
+                -P ${CMAKE_CURRENT_LIST_DIR}/PackageIsLintianClean.cmake)
+    set_tests_properties(install.PackageIsLintianClean PROPERTIES TIMEOUT 180)
+endif()
 add_test(NAME install.InstallIsStripped
     COMMAND ${CMAKE_COMMAND}
             -DREADELF=${CMAKE_READELF} -DCPACK=${CMAKE_CPACK_COMMAND} -DDPKG_DEB=${TWINSAY_DPKG_DEB}

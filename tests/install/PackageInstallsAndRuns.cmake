@@ -1,6 +1,7 @@
 # cmake -DCPACK=... -DDPKG_DEB=... -DREADELF=... -DCPACK_CONFIG=<build>/CPackConfig.cmake
 #       -DWORK=<folder> -DAPP_ID=<application identifier> -DSOURCE=<source tree> -DBUILD=<build folder>
-#       -DSYSTEM_FONTS=<the system's font folder> -P PackageInstallsAndRuns.cmake
+#       -DSYSTEM_FONTS=<the system's font folder> -DSHIPPED=<ON for an optimised build without
+#       sanitizers> -P PackageInstallsAndRuns.cmake
 #
 # Builds the .deb, checks its dependencies and its files (the game in games/, the font left to
 # fonts-quicksand), that the game is hardened and holds no path of the build, unpacks it into
@@ -68,22 +69,25 @@ foreach(file usr/share/twinsay/fonts usr/bin/twinsay usr/share/twinsay/sounds/RE
     endif()
 endforeach()
 
-# Hardened as Debian builds: immediate binding, checked calls; and no path of the build.
+# Hardened as Debian builds: immediate binding, checked calls; and no path of the build (for a
+# shipped build: a Debug one has no checked calls, the sanitizers keep the sources' paths).
 set(game "${root}/usr/games/twinsay")
-run("readelf -d" ${READELF} --dynamic --wide ${game})
-if(NOT run_output MATCHES "BIND_NOW")
-    message(FATAL_ERROR "the package's twinsay is not bound at once (-z now):\n${run_output}")
-endif()
-run("readelf --dyn-syms" ${READELF} --dyn-syms --wide ${game})
-if(NOT run_output MATCHES "__[a-z]+_chk")
-    message(FATAL_ERROR "the package's twinsay calls no fortified function (_FORTIFY_SOURCE)")
-endif()
-foreach(folder "${SOURCE}" "${BUILD}")
-    file(STRINGS "${game}" paths REGEX "${folder}")
-    if(paths)
-        message(FATAL_ERROR "the package's twinsay holds the build's path ${folder}: ${paths}")
+if(SHIPPED)
+    run("readelf -d" ${READELF} --dynamic --wide ${game})
+    if(NOT run_output MATCHES "BIND_NOW")
+        message(FATAL_ERROR "the package's twinsay is not bound at once (-z now):\n${run_output}")
     endif()
-endforeach()
+    run("readelf --dyn-syms" ${READELF} --dyn-syms --wide ${game})
+    if(NOT run_output MATCHES "__[a-z]+_chk")
+        message(FATAL_ERROR "the package's twinsay calls no fortified function (_FORTIFY_SOURCE)")
+    endif()
+    foreach(folder "${SOURCE}" "${BUILD}")
+        file(STRINGS "${game}" paths REGEX "${folder}")
+        if(paths)
+            message(FATAL_ERROR "the package's twinsay holds the build's path ${folder}: ${paths}")
+        endif()
+    endforeach()
+endif()
 
 if(NOT EXISTS "${SYSTEM_FONTS}/Quicksand-Regular.ttf")
     message(FATAL_ERROR "no ${SYSTEM_FONTS}/Quicksand-Regular.ttf: the package's game needs fonts-quicksand "
