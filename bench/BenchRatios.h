@@ -11,10 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace tw::bench {
 
@@ -24,34 +23,48 @@ struct Ratio {
     const char* denominator;
 };
 
-// The console table as usual, and every repetition's real time per iteration kept by name.
+// Every repetition's real time per iteration, by benchmark function name.
+using RepetitionTimes = std::map<std::string, std::vector<double>>;
+
+// Stands between the library and a reporter of its own formats (the display's, chosen by
+// --benchmark_format, or the file's for --benchmark_out): passes everything on, keeps each
+// repetition's time for the ratios, and shows the reporter only the aggregates when asked.
 // The library hands a reporter only the aggregates when asked to show only those, so that
-// request is taken over here: the table shows only aggregates, the ratios still see each run.
-class RatioReporter : public benchmark::ConsoleReporter {
+// request is taken over here: the reporters show only aggregates, the ratios still see each
+// run.
+class RatioReporter : public benchmark::BenchmarkReporter {
 public:
-    explicit RatioReporter(bool aggregatesOnly)
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), aggregatesOnly(aggregatesOnly) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                               static_cast<double>(run.iterations));
-            if (!aggregatesOnly || run.run_type == Run::RT_Aggregate) shown.push_back(run);
-        }
-        ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
+    RatioReporter(benchmark::BenchmarkReporter* shown, bool aggregatesOnly, RepetitionTimes* times)
+        : shown(shown), aggregatesOnly(aggregatesOnly), times(times) {}
+    bool ReportContext(const Context& context) override {
+        shown->SetOutputStream(&GetOutputStream()); // the library points these at its file
+        shown->SetErrorStream(&GetErrorStream());
+        return shown->ReportContext(context);
     }
-    std::map<std::string, std::vector<double>> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> kept;
+        for (const Run& run : runs) {
+            if (times && run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                (*times)[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                                static_cast<double>(run.iterations));
+            // As the library does it: a benchmark without aggregates (one repetition) shows its runs.
+            if (!aggregatesOnly || run.run_type == Run::RT_Aggregate || run.repetitions <= 1) kept.push_back(run);
+        }
+        if (!kept.empty()) shown->ReportRuns(kept);
+    }
+    void Finalize() override { shown->Finalize(); }
 
 private:
+    benchmark::BenchmarkReporter* shown;
     bool aggregatesOnly;
+    RepetitionTimes* times;
 };
 
-inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>& ratios) {
+inline void PrintRatios(std::FILE* out, const RepetitionTimes& seconds, const std::vector<Ratio>& ratios) {
     for (const Ratio& r : ratios) {
-        const auto num = reporter.seconds.find(r.numerator);
-        const auto den = reporter.seconds.find(r.denominator);
-        if (num == reporter.seconds.end() || den == reporter.seconds.end()) continue; // filtered out
+        const auto num = seconds.find(r.numerator);
+        const auto den = seconds.find(r.denominator);
+        if (num == seconds.end() || den == seconds.end()) continue; // filtered out
         std::vector<double> each;
         for (std::size_t i = 0; i < std::min(num->second.size(), den->second.size()); ++i)
             if (den->second[i] > 0.0) each.push_back(num->second[i] / den->second[i]);
@@ -59,31 +72,76 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
         std::sort(each.begin(), each.end());
         const std::size_t n = each.size();
         const double median = n % 2 ? each[n / 2] : 0.5 * (each[n / 2 - 1] + each[n / 2]);
-        std::printf("ratio %-40s min %6.2f  median %6.2f  max %6.2f  (%zu repetition%s: %s / %s)\n", r.label,
-                    each.front(), median, each.back(), n, n == 1 ? "" : "s", r.numerator, r.denominator);
+        std::fprintf(out, "ratio %-40s min %6.2f  median %6.2f  max %6.2f  (%zu repetition%s: %s / %s)\n", r.label,
+                     each.front(), median, each.back(), n, n == 1 ? "" : "s", r.numerator, r.denominator);
     }
-    std::fflush(stdout);
+    std::fflush(out);
 }
 
+// The value of the last --NAME=VALUE among the arguments (as the library reads its flags), or
+// `otherwise`.
+inline std::string FlagValue(int argc, char** argv, const std::string& name, const std::string& otherwise) {
+    std::string value = otherwise;
+    const std::string prefix = "--" + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string a = argv[i]; a.rfind(prefix, 0) == 0) value = a.substr(prefix.size());
+    return value;
+}
+
+// The reporter the library would make for --benchmark_out_format; nullptr for a format it
+// does not know, which the library then refuses itself.
+inline std::unique_ptr<benchmark::BenchmarkReporter> FileReporter(const std::string& format) {
+    if (format == "json") return std::make_unique<benchmark::JSONReporter>();
+    if (format == "console") return std::make_unique<benchmark::ConsoleReporter>(benchmark::ConsoleReporter::OO_None);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (format == "csv") return std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
+    return nullptr;
+}
+
+inline bool IsTrue(const std::string& flag, const std::string& argument) {
+    return argument == flag || argument == flag + "=true" || argument == flag + "=1" || argument == flag + "=yes";
+}
+
+// The library's own main with its flags as documented (--benchmark_format, --benchmark_out and
+// --benchmark_out_format among them), and the ratios after the runs: after the console table on
+// standard output, or on standard error when the output is JSON or CSV, so that it stays
+// readable by a program.
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
-    bool aggregatesOnly = false;
+    bool displayAggregatesOnly = false, fileAggregatesOnly = false;
     int kept = 0;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--benchmark_report_aggregates_only" || a == "--benchmark_report_aggregates_only=true" ||
-            a == "--benchmark_display_aggregates_only" || a == "--benchmark_display_aggregates_only=true") {
-            aggregatesOnly = true;
+        if (IsTrue("--benchmark_report_aggregates_only", a)) {
+            displayAggregatesOnly = fileAggregatesOnly = true;
+            continue;
+        }
+        if (IsTrue("--benchmark_display_aggregates_only", a)) {
+            displayAggregatesOnly = true;
             continue;
         }
         argv[kept++] = argv[i];
     }
     argc = kept;
+    const std::string format = FlagValue(argc, argv, "benchmark_format", "console");
+    const std::string out = FlagValue(argc, argv, "benchmark_out", "");
+    const std::string outFormat = FlagValue(argc, argv, "benchmark_out_format", "json");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(aggregatesOnly);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    RepetitionTimes times;
+    RatioReporter display(benchmark::CreateDefaultDisplayReporter(), displayAggregatesOnly, &times);
+    // The file's reporter is the library's own unless only its aggregates are wanted.
+    std::unique_ptr<benchmark::BenchmarkReporter> fileFormat = out.empty() || !fileAggregatesOnly ? nullptr : FileReporter(outFormat);
+    std::unique_ptr<RatioReporter> file;
+    if (fileFormat) file = std::make_unique<RatioReporter>(fileFormat.get(), true, nullptr);
+    if (file)
+        benchmark::RunSpecifiedBenchmarks(&display, file.get());
+    else
+        benchmark::RunSpecifiedBenchmarks(&display);
     benchmark::Shutdown();
-    PrintRatios(reporter, ratios);
+    PrintRatios(format == "console" ? stdout : stderr, times, ratios);
     return 0;
 }
 

@@ -48,8 +48,13 @@ target_compile_definitions(twinsay_settings INTERFACE
     TWINSAY_APP_ID="${TWINSAY_APP_ID}"
     TWINSAY_PRIVACY_POLICY_LINK="${TWINSAY_PRIVACY_POLICY_LINK}"
     TWINSAY_SHARE_BASE_URL="${TWINSAY_SHARE_BASE_URL}"
-    TWINSAY_STORE_PAGE_PATTERN="${TWINSAY_STORE_PAGE_PATTERN}"
-    TWINSAY_SOURCE_ASSETS="${TWINSAY_SOURCE_ASSETS}")
+    TWINSAY_STORE_PAGE_PATTERN="${TWINSAY_STORE_PAGE_PATTERN}")
+# The assets' folder as the code is to read it by default: the browser's preloaded folder, or
+# the source tree's for the fuzzers. The desktop game has none compiled in (it keeps no build
+# path) and finds its assets from where it is.
+if(DEFINED TWINSAY_SOURCE_ASSETS)
+    target_compile_definitions(twinsay_settings INTERFACE TWINSAY_SOURCE_ASSETS="${TWINSAY_SOURCE_ASSETS}")
+endif()
 
 # The engine, bottom up: system <- scene <- {input, templates} <- ui; templates <- sdk.
 twinsay_layer(twinsay_engine_system DIRS engine/system DEPS twinsay_settings fmt::fmt nlohmann_json::nlohmann_json)
@@ -78,6 +83,16 @@ if(EMSCRIPTEN)
 endif()
 twinsay_layer(twinsay_backends DIRS ${TWINSAY_BACKEND_DIRS} DEPS twinsay_engine twinsay_raster)
 target_link_libraries(twinsay_backends PRIVATE PkgConfig::SDL2)
+if(NOT EMSCRIPTEN)
+    # The window's icon, built in: packaging/icons/twinsay-64.png as a list of bytes.
+    set(_icon_png "${CMAKE_CURRENT_LIST_DIR}/../packaging/icons/twinsay-64.png")
+    set(_icon_inc "${CMAKE_BINARY_DIR}/generated/WindowIcon.inc")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_icon_png}")
+    file(READ "${_icon_png}" _icon_hex HEX)
+    string(REGEX REPLACE "(..)" "0x\\1," _icon_bytes "${_icon_hex}")
+    file(CONFIGURE OUTPUT "${_icon_inc}" CONTENT "${_icon_bytes}\n" @ONLY)
+    target_include_directories(twinsay_backends PRIVATE "${CMAKE_BINARY_DIR}/generated")
+endif()
 
 # The executable's own code (command line, scripts, scene dump, the game scene), a library so
 # that the tests can drive it; main() is apart.

@@ -149,26 +149,61 @@ App::~App() {
     Stop();
 }
 
-std::string App::AssetsRoot() {
-    namespace fs = std::filesystem;
+namespace {
+
+// An assets folder holds the templates or the string tables (one that lacks some of its files
+// is a broken one, which the start reports file by file); the fonts may come from the system
+// (FontsFolder).
+bool IsAssetsFolder(const fs::path& folder) {
     std::error_code ec;
-    if (const char* env = std::getenv("TWINSAY_ASSETS"); env && *env && fs::is_directory(env, ec)) return env;
-    // A folder counts only when it holds the fonts: a stray "assets" folder elsewhere must not
-    // win over the real one.
+    return fs::is_directory(folder / "templates", ec) || fs::is_directory(folder / "Languages", ec);
+}
+
+#ifdef TWINSAY_SYSTEM_FONTS
+bool HoldsTheFont(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_regular_file(folder / "Quicksand-Regular.ttf", ec);
+}
+#endif
+
+} // namespace
+
+std::string App::AssetsRoot(std::string& error) {
+    if (const char* env = std::getenv("TWINSAY_ASSETS"); env && *env) {
+        if (IsAssetsFolder(env)) return env;
+        error = std::string("TWINSAY_ASSETS=") + env +
+                " names no assets folder (one with templates/ or Languages/ in it); unset it to play with "
+                "the installed assets";
+        return {};
+    }
+#ifdef __EMSCRIPTEN__
+    return TWINSAY_SOURCE_ASSETS; // where the page preloads them
+#else
+    std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path bin = exe.parent_path();
-        // Installed (bin/twinsay beside share/twinsay, wherever the prefix is) first, then a
-        // folder carried next to the executable, then a build folder inside the source tree.
-        for (const fs::path& candidate : {(bin / TWINSAY_INSTALLED_ASSETS).lexically_normal(), bin / "assets",
+        // Installed (bin/ or games/ beside share/twinsay, wherever the prefix is) first, then a
+        // folder carried next to the executable (in a build folder, the link to the source
+        // tree's that the build makes), then a build folder inside the source tree.
+        for (const fs::path& candidate : {(bin / TWINSAY_INSTALLED_ASSETS).lexically_normal(),
+                                          (bin / "../share/twinsay").lexically_normal(), bin / "assets",
                                           bin.parent_path() / "assets"})
-            if (fs::is_directory(candidate / "fonts", ec)) return candidate.string();
+            if (IsAssetsFolder(candidate)) return candidate.string();
+        error = "no assets folder found from " + bin.string() + " (share/twinsay or assets); set TWINSAY_ASSETS to one";
+    } else {
+        error = "cannot find where the game is installed (/proc/self/exe: " + ec.message() + "); set TWINSAY_ASSETS";
     }
-#ifdef TWINSAY_SOURCE_ASSETS
-    return TWINSAY_SOURCE_ASSETS;
-#else
-    return "assets";
+    return {};
 #endif
+}
+
+std::string App::FontsFolder(const std::string& assets) {
+    const fs::path own = fs::path(assets) / "fonts";
+#ifdef TWINSAY_SYSTEM_FONTS
+    if (!HoldsTheFont(own) && HoldsTheFont(TWINSAY_SYSTEM_FONTS)) return TWINSAY_SYSTEM_FONTS;
+#endif
+    return own.string();
 }
 
 Vec2 App::ScreenSize() const {
@@ -176,10 +211,11 @@ Vec2 App::ScreenSize() const {
 }
 
 bool App::Start(std::string& error) {
-    const std::string assets = AssetsRoot();
+    const std::string assets = AssetsRoot(error);
+    if (assets.empty()) return false;
     Resources::SetRoot(assets);
-    Log::Info("[App] Assets from " + assets);
-    const std::string fonts = assets + "/fonts";
+    const std::string fonts = FontsFolder(assets);
+    Log::Info("[App] Assets from " + assets + (fonts == assets + "/fonts" ? "" : ", fonts from " + fonts));
 
     if (!device) MakeDevice();
     // Before anything is opened or read: a second copy on the same folder stops here.

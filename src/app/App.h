@@ -96,10 +96,14 @@ public:
     void SetPaused(bool paused) override;
     bool SaveScreenshot(const std::string& path, std::string& error) override;
 
-    // The folder of the game's read-only files: $TWINSAY_ASSETS, else the installed
-    // share/twinsay as seen from the executable, else "assets" beside the executable or one
-    // folder up, else the source tree's.
-    static std::string AssetsRoot();
+    // The folder of the game's read-only files, or "" with `error` saying why there is none:
+    // $TWINSAY_ASSETS when set (a folder that is no assets folder is an error), else the
+    // installed share/twinsay as seen from the executable, else "assets" beside the executable
+    // (a build folder's link to the source tree's) or one folder up.
+    static std::string AssetsRoot(std::string& error);
+    // Where the fonts of an assets folder are: its fonts/ when the game's font is there, else
+    // the system's copy of the same font (Debian's fonts-quicksand), which the .deb uses.
+    static std::string FontsFolder(const std::string& assets);
 
 private:
     bool Start(std::string& error);

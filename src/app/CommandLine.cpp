@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
+// The project's version, given by the build (a build of parts of the game, the fuzzers', has none).
+#ifndef TWINSAY_VERSION
+#define TWINSAY_VERSION "(unversioned)"
+#endif
+
 namespace tw::app {
 
 namespace {
@@ -47,7 +52,68 @@ bool ParseSize(const std::string& s, int& w, int& h) {
     return w >= 1 && h >= 1 && w <= MAX_SIZE && h <= MAX_SIZE;
 }
 
+struct OptionName {
+    const char* name;
+    const char* value; // what the option takes, as --help names it; nullptr for a flag
+};
+constexpr OptionName OPTIONS[] = {
+    {"--data-dir", "DIR"},       {"--language", "NAME"}, {"--region", "CODE"}, {"--seed", "N"},
+    {"--size", "WxH"},           {"--headless", nullptr}, {"--script", "FILE"}, {"--log", "FILE"},
+    {"--dev", nullptr},          {"--quit-after", "SECONDS"}, {"--help", nullptr}, {"-h", nullptr},
+    {"--version", nullptr},
+};
+
+// The mistakes the parser would report in its own words, found first and said in the game's:
+// a word that is no option, an option the game does not know, one given twice, one without
+// its value. "" when there is none of those.
+std::string ArgumentMistake(const std::vector<std::string>& args) {
+    std::vector<std::string> seen;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-')
+            return "'" + arg + "' is not an option (options start with --)";
+        if (arg == "--") return "'--' is not an option";
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionName* option = nullptr;
+        for (const OptionName& o : OPTIONS)
+            if (name == o.name) option = &o;
+        if (!option) return "unknown option " + name;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            return name + " is given more than once; give it once";
+        seen.push_back(name);
+        if (option->value && equals == std::string::npos) {
+            if (i + 1 == args.size()) return name + " needs a value: " + name + " " + option->value;
+            ++i; // the value, whatever it looks like
+        }
+        if (option->value && equals != std::string::npos && equals + 1 == arg.size())
+            return name + " needs a value: " + name + " " + option->value;
+    }
+    return {};
+}
+
+// "2.5" -> 2.5: a plain decimal number of seconds, nothing around it.
+bool ParseSeconds(const std::string& s, double& seconds) {
+    if (s.empty() || s.size() > 32) return false;
+    bool digit = false, point = false;
+    for (unsigned char c : s) {
+        if (std::isdigit(c))
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit) return false;
+    seconds = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(seconds);
+}
+
 } // namespace
+
+std::string VersionText() {
+    return std::string("twinsay ") + TWINSAY_VERSION;
+}
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     std::vector<std::string> args;
@@ -60,8 +126,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App cli{"Twinsay: a party game for two people at one phone.", "twinsay"};
     cli.set_help_flag("-h,--help", "Show this help and exit");
     CommandLineOptions o;
-    std::string language, region, seed, size;
-    double quitAfter = -1.0;
+    std::string language, region, seed, size, quitAfter;
     cli.add_option("--data-dir", o.dataDir,
                    "Folder for the player data (default: the system's per-user folder)")
         ->type_name("DIR");
@@ -89,6 +154,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     sizeOpt->type_name("WxH");
     quitOpt->type_name("SECONDS");
 
+    cli.set_version_flag("--version", VersionText(), "Show the game's version and exit");
+
+    if (const std::string mistake = ArgumentMistake(args); !mistake.empty()) return Fail(mistake);
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end()); // CLI11 takes the arguments last first
     try {
@@ -97,8 +165,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         CommandLineResult r;
         r.message = cli.help();
         return r;
+    } catch (const CLI::CallForVersion&) {
+        CommandLineResult r;
+        r.message = VersionText();
+        return r;
     } catch (const CLI::ParseError& e) {
-        return Fail(e.what());
+        return Fail(std::string("cannot read the command line: ") + e.what());
     }
 
     if (languageOpt->count() > 0) {
@@ -124,9 +196,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         o.height = h;
     }
     if (quitOpt->count() > 0) {
-        if (!std::isfinite(quitAfter) || quitAfter < 0.0 || quitAfter > 1e6)
-            return Fail("--quit-after: expected a number of seconds, 0 or more");
-        o.quitAfter = quitAfter;
+        double seconds = 0.0;
+        if (!ParseSeconds(quitAfter, seconds) || seconds > 1e6)
+            return Fail("--quit-after: '" + quitAfter + "' is not a number of seconds from 0 to 1000000");
+        o.quitAfter = seconds;
     }
     CommandLineResult r;
     r.run = true;

@@ -39,6 +39,8 @@ struct CommandLineResult {
 inline constexpr int EXIT_USAGE = 2;
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args); // args[0] is the program
+// "twinsay 0.1.0": what --version prints.
+std::string VersionText();
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);
 
 // "German", "de", "DE", "pl_PL", "ja.UTF-8" -> the English name. A well-formed name or code

@@ -109,13 +109,62 @@ TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
     }
 }
 
+// What the player reads is the game's own sentence naming the option, never the parser's
+// ("Could not convert", "At Most 1 required but received 2").
+TEST(CommandLine, MistakesAreNamedInTheGamesOwnWords) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--quit-after", "abc"}, "--quit-after: 'abc' is not a number of seconds from 0 to 1000000"},
+        {{"--quit-after", "1e3"}, "--quit-after: '1e3' is not a number of seconds from 0 to 1000000"},
+        {{"--quit-after", "2000000"}, "--quit-after: '2000000' is not a number of seconds from 0 to 1000000"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given more than once; give it once"},
+        {{"--quit-after=1", "--quit-after", "2"}, "--quit-after is given more than once; give it once"},
+        {{"--headless", "--dev", "--headless"}, "--headless is given more than once; give it once"},
+        {{"--script"}, "--script needs a value: --script FILE"},
+        {{"--headless", "--data-dir="}, "--data-dir needs a value: --data-dir DIR"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus=1"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"stray"}, "'stray' is not an option (options start with --)"},
+        {{"--headless", "--", "x"}, "'--' is not an option"},
+    };
+    for (const auto& [args, said] : cases) {
+        const auto r = Parse(args);
+        EXPECT_FALSE(r.run) << said;
+        EXPECT_EQ(r.exitCode, EXIT_USAGE) << said;
+        EXPECT_EQ(r.message, "twinsay: " + said + " (see --help)");
+    }
+    // A value is taken as given, even one that looks like an option: --script reads a file
+    // named "--headless", and --quit-after keeps its plain decimals.
+    const auto script = Parse({"--script", "--headless"});
+    ASSERT_TRUE(script.run) << script.message;
+    EXPECT_EQ(script.options.script, "--headless");
+    EXPECT_FALSE(script.options.headless);
+    for (const auto& [text, seconds] : {std::pair{"0", 0.0}, {"0.2", 0.2}, {".5", 0.5}, {"1000000", 1e6}}) {
+        const auto r = Parse({"--quit-after", text});
+        ASSERT_TRUE(r.run) << text << ": " << r.message;
+        EXPECT_EQ(r.options.quitAfter, seconds) << text;
+    }
+}
+
+TEST(CommandLine, VersionIsPrintedAndExitsCleanly) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--headless", "--version"}, {"--version", "--seed", "7"}}) {
+        const auto r = Parse(args);
+        EXPECT_FALSE(r.run) << args.front();
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(r.messageIsError);
+        EXPECT_EQ(r.message, VersionText());
+    }
+    EXPECT_EQ(VersionText(), std::string("twinsay ") + TWINSAY_VERSION);
+}
+
 TEST(CommandLine, HelpExitsCleanly) {
     const auto r = Parse({"--help"});
     EXPECT_FALSE(r.run);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.messageIsError);
     for (const char* option :
-         {"--data-dir", "--language", "--region", "--seed", "--size", "--headless", "--script", "--log"})
+         {"--data-dir", "--language", "--region", "--seed", "--size", "--headless", "--script", "--log", "--version"})
         EXPECT_NE(r.message.find(option), std::string::npos) << option;
 }
 

@@ -100,5 +100,31 @@ TEST_F(WindowedRun, TheWindowShowsWhatTheHeadlessScreenShows) {
         EXPECT_NEAR(window[static_cast<std::size_t>(c)], headless[static_cast<std::size_t>(c)], 4.0) << c;
 }
 
+// Docks and task bars group a window under the desktop entry whose StartupWMClass (or name)
+// is the window's class, and show the icon the window carries.
+TEST_F(WindowedRun, TheWindowsClassIsTheDesktopEntrysAndItCarriesTheIcon) {
+    std::ifstream entry(TWINSAY_DESKTOP_FILE);
+    std::string line, wmClass;
+    while (std::getline(entry, line))
+        if (line.rfind("StartupWMClass=", 0) == 0) wmClass = line.substr(15);
+    ASSERT_FALSE(wmClass.empty()) << TWINSAY_DESKTOP_FILE << " has no StartupWMClass";
+    EXPECT_EQ(fs::path(TWINSAY_DESKTOP_FILE).stem().string(), wmClass);
+
+    const fs::path props = dir / "xprop.txt";
+    const std::string script = "\"$1\" --data-dir \"$2\" --quit-after 5 & game=$!\n"
+                               "for i in $(seq 80); do\n"
+                               "  xprop -name Twinsay WM_CLASS _NET_WM_ICON >\"$3\" 2>&1 && break; sleep 0.1\n"
+                               "done\n"
+                               "kill $game; wait $game\n";
+    const auto r = RunProgram(Xvfb({"sh", "-c", script, "sh", TWINSAY_BINARY, (dir / "data").string(), props.string()}),
+                              {"ASAN_OPTIONS=detect_leaks=0"}, 60.0);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(props);
+    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(seen.find("WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\""), std::string::npos) << seen;
+    EXPECT_NE(seen.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Icon (64 x 64)"), std::string::npos) << seen.substr(0, 400);
+}
+
 } // namespace
 } // namespace tw::e2e

@@ -38,10 +38,17 @@ protected:
 
 TEST_F(NoDisplay, AWindowedRunStopsAtOnceWithOneLine) {
     // A runtime folder with no compositor's socket in it: no desktop's display is found, even
-    // when the test itself runs on one.
-    const fs::path runtime = folder / "runtime";
+    // when the test itself runs on one. Short, under /tmp, wherever the checkout is: the
+    // socket's path in it must fit a socket address.
+    const ShortTempFolder shortFolder;
+    const fs::path runtime = shortFolder.Path() / "runtime";
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
+    // One in which no socket's path fits (more than 107 bytes): the Wayland library is not
+    // asked, so the player sees no complaint of its about the length.
+    const fs::path deepRuntime = shortFolder.Path() / std::string(110, 'r');
+    fs::create_directories(deepRuntime);
+    ::chmod(deepRuntime.c_str(), 0700);
     // An X display number nothing listens on.
     int free = 4000;
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free)))
@@ -62,6 +69,11 @@ TEST_F(NoDisplay, AWindowedRunStopsAtOnceWithOneLine) {
          "WAYLAND_DISPLAY=" + noWayland + ": no answer"},
         {{"DISPLAY=" + noX, "WAYLAND_DISPLAY=wayland-gone", "XDG_RUNTIME_DIR=" + runtime.string()},
          "DISPLAY=" + noX + ", WAYLAND_DISPLAY=wayland-gone: no answer"},
+        {{"XDG_RUNTIME_DIR=" + deepRuntime.string()}, "DISPLAY and WAYLAND_DISPLAY are not set"},
+        {{"WAYLAND_DISPLAY=wayland-gone", "XDG_RUNTIME_DIR=" + deepRuntime.string()},
+         "WAYLAND_DISPLAY=wayland-gone: no answer"},
+        {{"WAYLAND_DISPLAY=" + (deepRuntime / "wayland-gone").string()},
+         "WAYLAND_DISPLAY=" + (deepRuntime / "wayland-gone").string() + ": no answer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,28 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix = "") {
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+// A folder of its own with a short name, /tmp/twinsay-XXXXXX, removed with the object: for
+// what has a length limit, such as a Unix socket's path (107 bytes), which a folder in the
+// build tree of a deep checkout exceeds.
+class ShortTempFolder {
+public:
+    ShortTempFolder() {
+        char name[] = "/tmp/twinsay-XXXXXX";
+        if (::mkdtemp(name)) path = name;
+        EXPECT_FALSE(path.empty()) << "cannot make a folder under /tmp";
+    }
+    ~ShortTempFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    ShortTempFolder(const ShortTempFolder&) = delete;
+    ShortTempFolder& operator=(const ShortTempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    std::filesystem::path path;
+};
 
 // Forgets the scene services, as a new process of the game starts without them.
 inline void ResetGameServices() {

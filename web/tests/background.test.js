@@ -105,7 +105,13 @@ describe('the browser build in the background', { skip }, () => {
 
     test('the cues play through Web Audio from the first tap, with no mixing on the page, and a match makes the phone vibrate', async () => {
         const { context, page, game } = await open('?language=en&region=US');
-        assert.ok(game.logs.some((l) => /\[Sound\] 8 sounds on Web Audio at \d+ Hz/.test(l)), `no sound in the browser:\n${game.logs.join('\n')}`);
+        // The audio context opens in a frame after the first, and the page's console lines
+        // reach the test a moment after they are written: on a busy machine the line may come
+        // after the game has shown its first frame.
+        const soundLine = () => game.logs.some((l) => /\[Sound\] 8 sounds on Web Audio at \d+ Hz/.test(l));
+        for (const until = Date.now() + 5000; !soundLine() && Date.now() < until;)
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        assert.ok(soundLine(), `no sound in the browser:\n${game.logs.join('\n')}`);
 
         // Every cue decoded, over the first frames, into a buffer of its file's own rate,
         // channels and length, and not silent.

@@ -71,12 +71,17 @@ function startServer(root, { log = false, port = 0 } = {}) {
     const refused = [];
     let down = false;
     const server = http.createServer((req, res) => {
-        const url = new URL(req.url, 'http://127.0.0.1');
+        // Any request target is read as a path on this host ("//" and "//x" included, which
+        // the URL parser would take for a host); one that does not read is refused with 400,
+        // and the server goes on serving.
+        let url;
         let file;
         try {
+            url = req.url.startsWith('/') ? new URL(`http://127.0.0.1${req.url}`) : new URL(req.url);
             file = path.join(base, decodeURIComponent(url.pathname));
         } catch (e) {
-            res.writeHead(400).end();
+            requests.push({ path: req.url, status: 400, bytes: 0 });
+            res.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request');
             return;
         }
         if (down) {
@@ -91,7 +96,11 @@ function startServer(root, { log = false, port = 0 } = {}) {
         fs.stat(file, (err, st) => {
             if (!err && st.isDirectory()) {
                 file = path.join(file, 'index.html');
-                st = fs.existsSync(file) ? fs.statSync(file) : null;
+                try {
+                    st = fs.statSync(file);
+                } catch (e) {
+                    st = null;
+                }
             }
             if (err || !st || !st.isFile()) {
                 requests.push({ path: url.pathname, status: 404, bytes: 0 });
@@ -114,7 +123,7 @@ function startServer(root, { log = false, port = 0 } = {}) {
             if (log) console.log(`serve ${url.pathname} ${st.size}`);
             res.writeHead(200, { ...headers, 'Content-Length': st.size });
             if (req.method === 'HEAD') res.end();
-            else fs.createReadStream(file).pipe(res);
+            else fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
         });
     });
     return new Promise((resolve, reject) => {

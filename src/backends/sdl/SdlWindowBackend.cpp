@@ -1,6 +1,10 @@
 #include "backends/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>
+#include <sys/un.h>
+#endif
 
 #include <string>
 
@@ -32,6 +36,9 @@ namespace {
 
 #ifndef __EMSCRIPTEN__ // the browser's page is always there to draw on
 
+// The desktop entry's name without .desktop, which its StartupWMClass repeats.
+constexpr const char* WINDOW_CLASS = TWINSAY_APP_ID;
+
 // SDL's drivers that show nothing to anyone: taken only when SDL_VIDEODRIVER names them.
 bool ShowsNothing(const char* driver) {
     return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
@@ -44,12 +51,22 @@ bool Set(const char* variable) {
 }
 
 // Whether the Wayland library can look for a compositor at all: it needs a socket handed
-// over, an absolute WAYLAND_DISPLAY, or XDG_RUNTIME_DIR to find one in. Asked without any, it
-// prints a complaint of its own on standard error before SDL moves on.
+// over, or a socket path it can connect to: an absolute WAYLAND_DISPLAY, or WAYLAND_DISPLAY
+// ("wayland-0" when unset) in XDG_RUNTIME_DIR. Asked without one, or with a path longer than
+// a socket address holds (a deep runtime folder), it prints a complaint of its own on
+// standard error before SDL moves on; the player then gets only the game's own line.
 bool WaylandCanConnect() {
+    if (Set("WAYLAND_SOCKET")) return true;
     const char* display = SDL_getenv("WAYLAND_DISPLAY");
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    return Set("WAYLAND_SOCKET") || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+    std::string socket;
+    if (display && display[0] == '/')
+        socket = display;
+    else if (runtime && runtime[0] == '/')
+        socket = std::string(runtime) + "/" + (display && *display ? display : "wayland-0");
+    else
+        return false;
+    return socket.size() < sizeof(sockaddr_un::sun_path); // with its terminating null
 }
 
 // The drivers SDL may choose from when the player has not named one: those that show a
@@ -65,6 +82,21 @@ std::string DriversThatShowAWindow() {
         list += driver;
     }
     return list;
+}
+
+// The game's icon (packaging/icons, built in), for a desktop that takes it from the window
+// rather than from the desktop entry.
+void SetWindowIcon(SDL_Window* window) {
+    static const unsigned char png[] = {
+#include "WindowIcon.inc"
+    };
+    SDL_Surface* icon = IMG_Load_RW(SDL_RWFromConstMem(png, sizeof png), 1);
+    if (!icon) {
+        Log::Warning(std::string("[Window] No icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 std::string NoDisplay() {
@@ -96,6 +128,11 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
 #ifndef __EMSCRIPTEN__
+    // The window's class (X11) and application id (Wayland) are the desktop entry's name, so
+    // that docks and task bars group the window under the entry and show its icon. SDL reads
+    // them from the environment (else it takes the executable's name); a player's own wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", WINDOW_CLASS, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WINDOW_CLASS, 0);
     const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool chosen = named && *named; // SDL_VIDEODRIVER: the player's choice, whatever it shows
     if (!chosen) {
@@ -140,6 +177,9 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, 120, 200);
+#ifndef __EMSCRIPTEN__
+    SetWindowIcon(window);
+#endif
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) {
         Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
