@@ -60,7 +60,7 @@ constexpr OptionName OPTIONS[] = {
     {"--data-dir", "DIR"},       {"--language", "NAME"}, {"--region", "CODE"}, {"--seed", "N"},
     {"--size", "WxH"},           {"--headless", nullptr}, {"--script", "FILE"}, {"--log", "FILE"},
     {"--dev", nullptr},          {"--quit-after", "SECONDS"}, {"--help", nullptr}, {"-h", nullptr},
-    {"--version", nullptr},
+    {"--version", nullptr},      {"--import-deck", "FILE|LINK"}, {"--export-deck", "FILE"},
 };
 
 // The mistakes the parser would report in its own words, found first and said in the game's:
