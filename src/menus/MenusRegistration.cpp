@@ -34,7 +34,6 @@ void RegisterMenusComponents() {
     UI_OptionsPanelController::BindMethods();
     UI_OurQuestionsPanelController::BindMethods();
     UI_OurQuestionRow::BindMethods();
-    UI_SharedDeckOffer::BindMethods();
 }
 
 void RegisterMainMenuComponents() {
@@ -43,6 +42,8 @@ void RegisterMainMenuComponents() {
     RegisterConsentAdsComponents();
     UI_Background::BindMethods();
     UI_MainMenu::BindMethods();
+    // Over the first screen when the page was opened with a shared deck's link.
+    UI_SharedDeckOffer::BindMethods();
 }
 
 } // namespace tw

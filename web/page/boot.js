@@ -311,6 +311,10 @@ const textInput = (function () {
 
     function report() {
         if (!input) return;
+        // Closing: what the input held went in before the close. A selectionchange comes
+        // after the keys that caused it, and would otherwise put a replace after the close,
+        // where the game, no longer editing, drops it.
+        if (edits.some((e) => e.kind === 'close')) return;
         const value = input.value;
         const end = value.length;
         let selStart = input.selectionStart === null ? end : input.selectionStart;
@@ -463,7 +467,9 @@ const textInput = (function () {
             field = { x, y, w, h };
             // While an IME composes, the input's value is the IME's: the game's answer comes
             // after the composition ends.
-            if (!composing) {
+            // Nor while edits wait for the game to take them: its value is older than the
+            // input's then, and would undo what was just typed.
+            if (!composing && !edits.length) {
                 if (input.value !== text) input.value = text;
                 if (document.activeElement === input) setSelection(text, selStart, selEnd);
             }

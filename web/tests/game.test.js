@@ -461,6 +461,101 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
         await context.close();
     });
 
+    test('players type six questions of their own, play them and share them; another phone opens the link, confirms and plays the same six; the desktop imports it', async () => {
+        const { context, page, game } = await open('?region=US&language=pl');
+        await game.waitFor('the main menu', mainMenu);
+        const live = (s, p) => {
+            const o = shown(s, p);
+            return o && o.components.UI_Button && o.components.UI_Button.isInteractable ? o : null;
+        };
+        const ours = (s) => (component(s, 'OurQuestions') || { questions: [] }).questions;
+        const FIELD = 'OurQuestionsPanel/Panel/Contents/Field';
+        const questions = ['Ulubiony kolor cioci Basi', 'Imię psa sąsiada', 'Coś, co zawsze gubi tata',
+            'Gdzie babcia chowa słodycze', 'Najgorszy prezent od wujka Zenka', 'Piosenka, którą nuci mama'];
+
+        await game.tapButton('OnQuickGameButtonPressed');
+        await game.waitFor('the deck chips', (s) => live(s, 'DeckPicker/Deck_Ours'));
+        await game.tapOn('DeckPicker/Deck_Ours');
+        await game.waitFor('the editor, live', (s) => live(s, 'OurQuestionsPanel/Panel/Contents/DoneButton'));
+        for (let i = 0; i < questions.length; i++) {
+            await game.tapOn(FIELD);
+            await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'twinsay-text-input');
+            await page.keyboard.type(questions[i]);
+            if (i === 0) {
+                // An emoji the game's font cannot draw is refused, and the editor says so.
+                await page.keyboard.insertText(' 🙃');
+                await game.waitFor('the refusal said', (s) =>
+                    find(s, 'OurQuestionsPanel/Panel/Contents/Message').text === POLISH.text('OurQuestions_NoGlyph'));
+                await shot(game, 'editor-keyboard-pl');
+            }
+            await page.keyboard.press('Enter');
+            await game.waitFor(`question ${i + 1} stored`, (s) => ours(s).length === i + 1);
+        }
+        assert.deepEqual(ours(await game.dump()), questions);
+        await game.waitForStored('/data/ourQuestions.txt');
+        await shot(game, 'editor-pl');
+
+        // Done, then a round of them (a new player goes through how-to-play first).
+        await game.tapButton('OnDoneButtonPressed');
+        await game.waitFor('the lobby again', (s) => !present(s, 'OurQuestionsPanel') && button(s, 'OnHowToPlayPressed'));
+        await game.tapButton('OnHowToPlayPressed');
+        await game.tapButton('OnOkButtonPressed');
+        await game.waitFor('Play open', (s) => !present(s, 'HowToPlayPanel') && button(s, 'OnPlayButtonPressed'));
+        await game.tapButton('OnPlayButtonPressed');
+        const asked = await answerQuestions(game, POLISH, [true, true, false, true, false, true]);
+        assert.deepEqual([...asked].sort(), [...questions].sort(), 'the round asks the six, each once');
+
+        // Share: the link rides in the fragment.
+        await game.tapButton('OnBackToMenuButtonPressed');
+        await game.waitFor('the main menu, the lobby gone', (s) => !present(s, 'QuickGamePanel') && mainMenu(s));
+        await game.tapButton('OnQuickGameButtonPressed');
+        await game.waitFor('the deck chips', (s) => live(s, 'DeckPicker/Deck_Ours'));
+        await game.tapOn('DeckPicker/Deck_Ours');
+        await game.tapButton('OnShareButtonPressed');
+        const link = await page.waitForFunction(() => window.twinsayLastShared).then((h) => h.jsonValue());
+        assert.ok(link.startsWith(site.server.url + '?region=US&language=pl#deck=1.'), link);
+        assert.deepEqual(game.problems(), []);
+        await context.close();
+
+        // Another phone (a profile of its own) opens the link and is asked first.
+        const second = await open(link.slice(site.server.url.length));
+        const offer = await second.game.waitFor('the shared deck offer', (s) =>
+            live(s, 'SharedDeckOffer/Window/AddButton') ? s : null);
+        assert.equal(find(offer, 'SharedDeckOffer/Window/Question').text, POLISH.text('SharedDeck_Question').replace('{0}', '6'));
+        assert.deepEqual(ours(offer), [], 'nothing stored before the players say Add');
+        await second.game.tapButton('UI_SharedDeckOffer.OnAddButtonPressed');
+        await second.game.waitFor('the deck added', (s) => ours(s).length === 6);
+        await second.game.tapButton('UI_SharedDeckOffer.OnOkButtonPressed');
+        assert.equal(await second.page.evaluate(() => location.hash), '', 'the fragment left the address');
+        await second.game.waitFor('the main menu', (s) => !present(s, 'SharedDeckOffer') && mainMenu(s));
+        await second.game.tapButton('OnQuickGameButtonPressed');
+        await second.game.waitFor('the deck chips', (s) => live(s, 'DeckPicker/Deck_Ours'));
+        await second.game.tapOn('DeckPicker/Deck_Ours');
+        await second.game.tapButton('OnDoneButtonPressed');
+        await second.game.waitFor('the lobby again', (s) => !present(s, 'OurQuestionsPanel') && button(s, 'OnHowToPlayPressed'));
+        await second.game.tapButton('OnHowToPlayPressed');
+        await second.game.tapButton('OnOkButtonPressed');
+        await second.game.waitFor('Play open', (s) => !present(s, 'HowToPlayPanel') && button(s, 'OnPlayButtonPressed'));
+        await second.game.tapButton('OnPlayButtonPressed');
+        const played = await answerQuestions(second.game, POLISH, [true, true, true, true, true, true]);
+        assert.deepEqual([...played].sort(), [...questions].sort());
+        assert.deepEqual(second.game.problems(), []);
+        await second.context.close();
+
+        // The desktop takes the same link.
+        if (!NATIVE.skip) {
+            const work = desktop.workFolder();
+            try {
+                const out = require('node:child_process').execFileSync(NATIVE.bin,
+                    ['--data-dir', work.dir, '--import-deck', link], { encoding: 'utf8' });
+                assert.ok(out.includes('twinsay: added 6; Our questions holds 6'), out);
+                assert.equal(fs.readFileSync(path.join(work.dir, 'ourQuestions.txt'), 'utf8'), questions.join('\n') + '\n');
+            } finally {
+                work.remove();
+            }
+        }
+    });
+
     test('consent given is still given after a reload', async () => {
         const { context, game } = await open('?language=en&region=PL');
         await game.waitFor('the consent panel', consentPanel);
