@@ -54,7 +54,8 @@ public:
     // A headless run without a script or --quit-after stops after this long.
     static constexpr double DEFAULT_HEADLESS_SECONDS = 1.0;
     static constexpr int EXIT_STARTUP_FAILED = 1;
-    // The lock file in the data folder: one running game per folder.
+    // One running game per data folder: the folder itself is locked. Earlier versions locked
+    // this file in it, which is locked as well when it is there (and is never written).
     static constexpr const char* DATA_LOCK_NAME = ".twinsay.lock";
 
     App(CommandLineOptions options, GameHooks hooks);

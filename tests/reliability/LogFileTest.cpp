@@ -60,7 +60,7 @@ TEST_F(LogFile, TheGamesOwnFilesAndDeadEndsAreRefused) {
         EXPECT_EQ(Count(run.output, "twinsay: --log: "), 1) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(ReadBytes(File()), record);
-        EXPECT_EQ(Names(Data()), (std::set<std::string>{".twinsay.lock", "userPreferences.dat"}));
+        EXPECT_EQ(Names(Data()), (std::set<std::string>{"userPreferences.dat"}));
         if (HasFailure()) return;
     }
 

@@ -315,48 +315,70 @@ FolderLock::~FolderLock() {
 }
 
 void FolderLock::Release() {
-    if (fd >= 0) (void)::close(fd); // closing the last descriptor lets go of the lock
-    fd = -1;
+    // Closing the last descriptor lets go of a lock.
+    if (fd >= 0) (void)::close(fd);
+    if (legacyFd >= 0) (void)::close(legacyFd);
+    fd = legacyFd = -1;
 }
 
-FolderLock::Outcome FolderLock::Acquire(const std::filesystem::path& folder, const std::string& lockName,
+namespace {
+
+// Takes an exclusive lock on `f` without waiting: 0, or the errno of the failure.
+int LockNow(int f) {
+    while (::flock(f, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+} // namespace
+
+FolderLock::Outcome FolderLock::Acquire(const std::filesystem::path& folder, const std::string& legacyLockName,
                                         std::string& error) {
     Release();
-    const std::filesystem::path file = folder / lockName;
-    // Close-on-exec: a program the game starts (the browser) must not inherit the lock and
-    // keep it after the game has gone.
-    constexpr int FLAGS = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    // The folder itself: every copy can open it the same way whoever runs it, and no rename,
+    // unlink or change of mode of a file inside it can drop or split the lock. Close-on-exec:
+    // a program the game starts (the browser) must not inherit it and keep it after the game
+    // has gone.
     int f;
     do {
-        // Readable by all (it holds nothing), so that a copy run by another user still sees it.
-        f = ::open(file.c_str(), O_RDWR | O_CREAT | FLAGS, 0644);
+        f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     } while (f < 0 && errno == EINTR);
-    if (f < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) f = ::open(file.c_str(), O_RDONLY | FLAGS);
-    struct stat info {};
-    if (f >= 0 && (::fstat(f, &info) != 0 || !S_ISREG(info.st_mode))) {
-        (void)::close(f);
-        f = -1;
-    }
-    // Something that is not a file at the lock's name, or a folder where no file can be made:
-    // the folder itself is locked (flock works on a folder's descriptor too).
-    const char* what = "lock file";
-    if (f < 0) {
-        what = "folder";
-        f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
     if (f < 0) {
         error = "cannot open " + folder.string() + ": " + Describe(errno);
         return Outcome::Unavailable;
     }
-    while (::flock(f, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        if (err == EINTR) continue;
+    if (const int err = LockNow(f); err != 0) {
         (void)::close(f);
         if (err == EWOULDBLOCK) return Outcome::Busy;
-        error = std::string("cannot lock the ") + what + " of " + folder.string() + ": " + Describe(err);
+        error = "cannot lock the folder " + folder.string() + ": " + Describe(err);
         return Outcome::Unavailable;
     }
     fd = f;
+
+    // Earlier versions locked a file in the folder instead: when one is there and this user
+    // can open it, it is held too, so that a copy of such a version is kept out as well. It is
+    // never created, written or followed through a link.
+    const std::filesystem::path legacy = folder / legacyLockName;
+    do {
+        f = ::open(legacy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    } while (f < 0 && errno == EINTR);
+    if (f < 0) return Outcome::Held;
+    struct stat info {};
+    if (::fstat(f, &info) != 0 || !S_ISREG(info.st_mode)) {
+        (void)::close(f);
+        return Outcome::Held;
+    }
+    const int err = LockNow(f);
+    if (err == EWOULDBLOCK) {
+        (void)::close(f);
+        Release();
+        return Outcome::Busy;
+    }
+    if (err != 0) {
+        (void)::close(f); // the folder's lock is the one that counts
+        return Outcome::Held;
+    }
+    legacyFd = f;
     return Outcome::Held;
 }
 

@@ -86,8 +86,9 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
 
 // An advisory lock on a folder, held for the life of the object (or of the process: the
 // kernel lets go when it ends, however it ends, so a crash never leaves a folder locked).
-// The lock is flock() on a lock file in the folder, created when missing and never removed;
-// when something that is not a regular file sits at its name, the folder itself is locked.
+// The lock is flock() on the folder itself, so that every process takes the same lock
+// whoever runs it and whatever becomes of the files inside. A lock file that earlier
+// versions locked instead is locked as well when it is there and can be opened.
 class FolderLock {
 public:
     enum class Outcome {
@@ -101,13 +102,14 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Takes the lock of `folder` through its file `lockName`, without waiting.
-    Outcome Acquire(const std::filesystem::path& folder, const std::string& lockName, std::string& error);
+    // Takes the lock of `folder` without waiting, and that of its file `legacyLockName`.
+    Outcome Acquire(const std::filesystem::path& folder, const std::string& legacyLockName, std::string& error);
     void Release();
     bool Held() const { return fd >= 0; }
 
 private:
-    int fd = -1;
+    int fd = -1;       // the folder
+    int legacyFd = -1; // the earlier versions' lock file
 };
 
 } // namespace files
