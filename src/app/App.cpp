@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,15 @@ Key KeyFromBackendName(const std::string& name) {
     return ParseKey(name);
 }
 
-// The signal that asked the run to end (SIGTERM, SIGINT), 0 while none has.
-volatile std::sig_atomic_t stopSignal = 0;
+// The signal that asked the run to end (SIGTERM, SIGINT), 0 while none has. Atomic: the
+// watch over the window's opening reads it from a thread of its own (and a lock-free atomic
+// is safe in a signal handler).
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
 
 void OnStopSignal(int signal) {
     stopSignal = signal;
@@ -186,6 +194,15 @@ bool App::Start(std::string& error) {
         if (options.height) wo.height = *options.height;
         wo.fontsFolder = fonts;
         wo.soundsFolder = assets + "/sounds";
+        // A stop asked for while the window opens ends the run there and then: SDL may be
+        // blocked on a display that does not answer. Nothing is saved yet to lose.
+        wo.stopNow = [] {
+            const int signal = stopSignal.load();
+            return signal == 0 ? std::string()
+                               : std::string("[info] [App] Stopped by ") + SignalName(signal) +
+                                     " while the window opened";
+        };
+        wo.stopStatus = 0;
         if (!w->Open(wo, error)) return false;
         w->SetDevice(device.get());
         window = w.get();
@@ -420,6 +437,7 @@ bool App::SaveScreenshot(const std::string& path, std::string& error) {
 }
 
 int App::Run() {
+    const StopSignals signals;
     std::optional<Script> script;
     if (!options.script.empty()) {
         // Read before anything starts, so that a bad script changes nothing.
@@ -430,7 +448,6 @@ int App::Run() {
             return EXIT_USAGE;
         }
     }
-    const StopSignals signals;
     MakeDevice();
     if (!options.logFile.empty()) {
         // Checked before the file is opened: opening it would create it, and the game's own
@@ -471,7 +488,7 @@ int App::Run() {
         status = EXIT_STARTUP_FAILED;
     }
     if (stopSignal != 0)
-        Log::Info(std::string("[App] Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
+        Log::Info(std::string("[App] Stopped by ") + SignalName(stopSignal));
     Stop();
     Log::CloseFile();
     return status;
