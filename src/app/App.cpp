@@ -177,6 +177,9 @@ bool App::Start(std::string& error) {
     if (!device) MakeDevice();
     // Before anything is opened or read: a second copy on the same folder stops here.
     if (!LockDataFolder(error)) return false;
+    // Every label comes from the string tables: a missing or damaged one stops the start here,
+    // as a broken template does, instead of a game of blank buttons.
+    if (error = CheckGameStringTables(); !error.empty()) return false;
 
     if (options.headless) {
         auto h = std::make_unique<HeadlessBackend>();

@@ -16,6 +16,7 @@
 #include "localisation/LanguageController.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
+#include "round/QuickGameUI.h"
 
 namespace tw::app {
 
@@ -57,6 +58,13 @@ std::string BrokenTemplatesMessage(const std::vector<BrokenTemplate>& broken) {
 std::string CheckGameTemplates() {
     RegisterGameComponents();
     return BrokenTemplatesMessage(CheckTemplates(GameTemplatesCreatedByName()));
+}
+
+std::string CheckGameStringTables() {
+    static constexpr std::string_view NAMED_BY_THE_CODE[] = {QuickGameUI::QUESTION_NUMBER_SECTION};
+    std::string message = LanguageController::CheckShippedTables(NAMED_BY_THE_CODE);
+    if (!message.empty()) Log::Error("[Language] " + message);
+    return message;
 }
 
 // The game's one scene: the animated background, the analytics component and the main menu,
