@@ -114,10 +114,10 @@ bool SameInode(const fs::path& a, const fs::path& b) {
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// Why --log may not write to `log`, or "" when it may: the player data file, the files the
-// game keeps beside it (temporaries, copies kept aside) and the data folder's lock belong to
-// the game, under any name that leads to them.
-std::string LogFileClash(const std::string& log, const std::string& folder) {
+// Why the game may not write its log, a dump or a screenshot to `log`, or "" when it may: the
+// player data file, the files the game keeps beside it (temporaries, copies kept aside) and
+// the data folder's lock file belong to the game, under any name that leads to them.
+std::string GameFileClash(const std::string& log, const std::string& folder) {
     if (folder.empty()) return {};
     const fs::path target = WhereItLeads(log);
     const fs::path dataFolder = WhereItLeads(folder);
@@ -430,6 +430,10 @@ void App::SetPaused(bool paused) {
     device->SetPaused(paused);
 }
 
+std::string App::OutputClash(const std::string& path) const {
+    return device ? GameFileClash(path, device->DataFolder()) : std::string();
+}
+
 bool App::SaveScreenshot(const std::string& path, std::string& error) {
     if (!backend || !ui) {
         error = "nothing to capture yet";
@@ -455,7 +459,7 @@ int App::Run() {
     if (!options.logFile.empty()) {
         // Checked before the file is opened: opening it would create it, and the game's own
         // files are never to be written to by the log.
-        if (const std::string clash = LogFileClash(options.logFile, device->DataFolder()); !clash.empty()) {
+        if (const std::string clash = GameFileClash(options.logFile, device->DataFolder()); !clash.empty()) {
             std::fprintf(stderr, "twinsay: --log: %s; name another file\n", clash.c_str());
             return EXIT_USAGE;
         }
@@ -463,6 +467,19 @@ int App::Run() {
         if (!Log::OpenFile(options.logFile, why)) {
             std::fprintf(stderr, "twinsay: --log: cannot write %s: %s\n", options.logFile.c_str(), why.c_str());
             return EXIT_USAGE;
+        }
+    }
+    if (script) {
+        // So are the files of the script's dumps and screenshots, before anything starts (and
+        // again when each is written: a link may have been made meanwhile).
+        for (const ScriptCommand& c : script->commands) {
+            if (c.kind != ScriptCommand::Kind::Dump && c.kind != ScriptCommand::Kind::Shot) continue;
+            if (const std::string clash = OutputClash(c.file); !clash.empty()) {
+                std::fprintf(stderr, "twinsay: %s:%d: %s: %s; name another file\n", script->name.c_str(), c.line,
+                             c.kind == ScriptCommand::Kind::Dump ? "dump" : "shot", clash.c_str());
+                Log::CloseFile();
+                return EXIT_USAGE;
+            }
         }
     }
     std::string error;

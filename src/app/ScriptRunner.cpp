@@ -173,12 +173,16 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
         paused = false;
         return true;
     case K::Shot: {
+        if (const std::string clash = host.OutputClash(c.file); !clash.empty())
+            return Fail(c, "shot: " + clash + "; name another file");
         std::string why;
         if (!host.SaveScreenshot(c.file, why)) return Fail(c, why);
         Log::Info("Screenshot " + c.file);
         return true;
     }
     case K::Dump: {
+        if (const std::string clash = host.OutputClash(c.file); !clash.empty())
+            return Fail(c, "dump: " + clash + "; name another file");
         const std::string text = DumpScene(engine, host.ScreenSize())
                                      .dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
         std::ofstream out(c.file, std::ios::binary | std::ios::trunc);

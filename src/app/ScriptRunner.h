@@ -27,6 +27,12 @@ public:
     virtual bool RunFor(double seconds) = 0;
     virtual void SetPaused(bool paused) = 0;
     virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
+    // Why `dump` and `shot` may not write to `path` (it leads to one of the game's own files),
+    // or "" when they may.
+    virtual std::string OutputClash(const std::string& path) const {
+        (void)path;
+        return {};
+    }
 };
 
 // Plays a script against a host. Input goes through the real input queue and event system,
