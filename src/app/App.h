@@ -97,6 +97,7 @@ public:
     // The player data file, the files kept beside it and the folder's lock file of earlier
     // versions, under any name that leads to them: --log, `dump` and `shot` never write there.
     std::string OutputClash(const std::string& path) const override;
+    bool StopRequested() const override { return ShouldStop(); }
 
     // The folder of the game's read-only files: $TWINSAY_ASSETS, else the installed
     // share/twinsay as seen from the executable, else "assets" beside the executable or one

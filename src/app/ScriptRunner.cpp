@@ -202,6 +202,7 @@ ScriptRunner::Outcome ScriptRunner::Run() {
     // Targets and dumps read the laid-out scene: make sure one frame has run.
     if (host.GetEngine().FrameCount() == 0 && !host.RunFrames(1)) return Outcome::Quit;
     for (const ScriptCommand& c : script.commands) {
+        if (host.StopRequested()) return Outcome::Quit;
         bool keepGoing = true;
         if (!Execute(c, keepGoing)) return Outcome::Failed;
         if (!keepGoing) return Outcome::Quit;

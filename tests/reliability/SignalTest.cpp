@@ -58,5 +58,34 @@ TEST_F(Signals, EndARunAsANormalStop) {
         }
 }
 
+// A stop between a script's commands: `shot` and `dump` run no frame, so a script of them
+// used to go on to its end after SIGTERM (five large shots, all written, 15 s later).
+TEST_F(Signals, StopAScriptBetweenItsShotsAndDumps) {
+    constexpr int SHOTS = 40;
+    const fs::path shots = folder / "shots";
+    fs::create_directories(shots);
+    const fs::path script = folder / "shots.txt";
+    {
+        std::ofstream out(script);
+        for (int i = 0; i < SHOTS; ++i)
+            out << "shot " << (shots / ("s" + std::to_string(i) + ".png")).string() << "\n"
+                << "dump " << (shots / ("d" + std::to_string(i) + ".json")).string() << "\n";
+    }
+    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        for (const auto& entry : fs::directory_iterator(shots))
+            fs::remove(entry.path());
+        Spawned run(Game(Headless({"--size", "1080x2340", "--script", script.string()})));
+        ASSERT_TRUE(run.WaitForOutput("Screenshot " + (shots / "s0.png").string(), 30.0)) << run.output;
+        run.Signal(signal);
+        EXPECT_EQ(run.Wait(30.0), 0) << run.output;
+        EXPECT_NE(run.output.find("[App] Stopped by " + name), std::string::npos) << run.output;
+        // The command under way when the signal came is finished, and no other.
+        const auto written = std::distance(fs::directory_iterator(shots), fs::directory_iterator());
+        EXPECT_LE(written, 3) << run.output;
+        EXPECT_TRUE(Record());
+    }
+}
+
 } // namespace
 } // namespace tw::test
