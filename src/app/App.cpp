@@ -47,23 +47,23 @@ Key KeyFromBackendName(const std::string& name) {
     return ParseKey(name);
 }
 
-// The signal that asked the run to end (SIGTERM, SIGINT), 0 while none has. Atomic: the
+// The signal that asked the run to end (SIGTERM, SIGINT, SIGHUP), 0 while none has. Atomic: the
 // watch over the window's opening reads it from a thread of its own (and a lock-free atomic
 // is safe in a signal handler).
 std::atomic<int> stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 const char* SignalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+    return signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
 }
 
 void OnStopSignal(int signal) {
     stopSignal = signal;
 }
 
-// For the length of a run: SIGTERM and SIGINT end it after the current frame, with or
-// without a window (SDL's own handlers only queue an event, which a headless run never
-// reads); a second one ends the process at once. SIGPIPE is ignored, so that a log pipe whose
+// For the length of a run: SIGTERM, SIGINT and SIGHUP (the terminal closed) end it after the
+// current frame, with or without a window (SDL's own handlers only queue an event, which a
+// headless run never reads); a second one ends the process at once. SIGPIPE is ignored, so that a log pipe whose
 // reader has gone is a write error, not the end of the game.
 class StopSignals {
 public:
@@ -75,6 +75,7 @@ public:
         stop.sa_flags = SA_RESETHAND;
         sigaction(SIGTERM, &stop, &oldTerm);
         sigaction(SIGINT, &stop, &oldInt);
+        sigaction(SIGHUP, &stop, &oldHup);
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
@@ -83,13 +84,14 @@ public:
     ~StopSignals() {
         sigaction(SIGTERM, &oldTerm, nullptr);
         sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGHUP, &oldHup, nullptr);
         sigaction(SIGPIPE, &oldPipe, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction oldTerm {}, oldInt {}, oldPipe {};
+    struct sigaction oldTerm {}, oldInt {}, oldHup {}, oldPipe {};
 };
 
 namespace fs = std::filesystem;

@@ -174,9 +174,10 @@ TEST_F(SilentDisplay, IsToldInOneLineAndTheFolderIsLeftFree) {
     }
 }
 
-TEST_F(SilentDisplay, SigtermAndSigintEndTheStartAtOnce) {
+TEST_F(SilentDisplay, AStopSignalEndsTheStartAtOnce) {
     const std::vector<Silent> displays = SilentDisplays();
-    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}})
+    for (const auto& [signal, name] :
+         std::vector<std::pair<int, std::string>>{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}})
         for (const Silent& s : displays) {
             SCOPED_TRACE(name + ", " + s.what);
             std::vector<std::string> argv{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};

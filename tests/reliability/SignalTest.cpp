@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT end a run as closing the window does, headless runs included: SDL's
+// SIGTERM, SIGINT and SIGHUP end a run as closing the window does, headless runs included: SDL's
 // handlers used to swallow both there (a headless run reads no events), so `timeout` could
 // not stop a long script. The exit status is 0, as after any normal end: the record is
 // saved at every change, so nothing is lost.
@@ -24,7 +24,9 @@ TEST_F(Signals, EndARunAsANormalStop) {
     const fs::path paused = folder / "paused.txt";
     std::ofstream(paused) << "wait 1\npause\nwait 86400\n";
 
-    const std::vector<std::pair<int, const char*>> signals = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    // SIGHUP, a closed terminal, used to kill the game at once.
+    const std::vector<std::pair<int, const char*>> signals = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     struct Run {
         const char* what;
         std::vector<std::string> args;
@@ -71,7 +73,8 @@ TEST_F(Signals, StopAScriptBetweenItsShotsAndDumps) {
             out << "shot " << (shots / ("s" + std::to_string(i) + ".png")).string() << "\n"
                 << "dump " << (shots / ("d" + std::to_string(i) + ".json")).string() << "\n";
     }
-    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
+    for (const auto& [signal, name] :
+         std::vector<std::pair<int, std::string>>{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
         SCOPED_TRACE(name);
         for (const auto& entry : fs::directory_iterator(shots))
             fs::remove(entry.path());
