@@ -27,6 +27,7 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/UIRegistration.h"
 #include "engine/ui/UISystem.h"
+#include "localisation/GameLanguage.h"
 #include "widgets/CanvasScalerMatchToAspectRatio.h"
 
 namespace tw::app {
@@ -258,6 +259,8 @@ void App::MakeDevice() {
     deviceOptions.language = options.language;
     deviceOptions.region = options.region;
     deviceOptions.openBrowser = !options.headless;
+    for (const SystemLanguage language : GameLanguage::availableLanguages)
+        deviceOptions.spokenLanguages.emplace_back(ToString(language));
     device = std::make_unique<SdlDevice>(deviceOptions);
 }
 

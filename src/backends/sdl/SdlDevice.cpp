@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,8 @@ SdlDevice::SdlDevice(Options opts) : options(std::move(opts)) {
 #if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__) && !defined(__APPLE__)
     // On a Unix desktop the locale variables are the system's answer, in gettext's order; SDL
     // reads only LANG and LANGUAGE there.
-    const LocalePreference preferred = LocalePreferenceFromEnvironment(LocaleEnvironmentOfProcess());
+    const LocalePreference preferred =
+        LocalePreferenceFromEnvironment(LocaleEnvironmentOfProcess(), options.spokenLanguages);
     if (!preferred.languageCode.empty()) {
         systemLanguage = LanguageNameFromCode(preferred.languageCode);
         if (preferred.region && !preferred.region->empty()) systemRegion = preferred.region;
@@ -41,9 +43,19 @@ SdlDevice::SdlDevice(Options opts) : options(std::move(opts)) {
 #else
     // Elsewhere SDL asks the system itself.
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        if (locales[0].language) {
-            systemLanguage = LanguageNameFromCode(locales[0].language);
-            if (locales[0].country && *locales[0].country) systemRegion = std::string(locales[0].country);
+        // The first of the list the game speaks, else the first.
+        const SDL_Locale* chosen = locales[0].language ? &locales[0] : nullptr;
+        for (const SDL_Locale* l = locales; chosen && l->language; ++l) {
+            const std::string name = LanguageNameFromCode(l->language);
+            if (std::find(options.spokenLanguages.begin(), options.spokenLanguages.end(), name) !=
+                options.spokenLanguages.end()) {
+                chosen = l;
+                break;
+            }
+        }
+        if (chosen) {
+            systemLanguage = LanguageNameFromCode(chosen->language);
+            if (chosen->country && *chosen->country) systemRegion = std::string(chosen->country);
             source = "the system";
         }
         SDL_free(locales);

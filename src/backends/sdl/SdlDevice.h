@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/system/Device.h"
 
@@ -15,6 +16,10 @@ public:
         std::optional<std::string> language; // overrides the system language (an English name)
         std::optional<std::string> region;   // overrides the region, passed on as given
         bool openBrowser = true;             // false: web addresses are logged, not opened (headless)
+        // The languages the game has texts for (English names). Of the system's list of
+        // preferred languages, the first of these is taken; without any, the first the table
+        // of LanguageNames knows. Empty: the first known, whatever it is.
+        std::vector<std::string> spokenLanguages;
     };
 
     explicit SdlDevice(Options options);
