@@ -103,12 +103,16 @@ std::string AccountHome() {
 
 } // namespace
 
-std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome) {
+std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome,
+                                         const std::function<bool(const std::string&)>& isFolder) {
     // As the XDG base directory rule has it: XDG_DATA_HOME only when it is an absolute path,
     // else ~/.local/share.
     if (std::string base = UsableBase(xdgDataHome); !base.empty()) return base + "/twinsay";
     for (const char* h : {home, accountHome.c_str()})
-        if (std::string base = UsableBase(h); !base.empty()) return base + "/.local/share/twinsay";
+        if (std::string base = UsableBase(h); !base.empty()) {
+            if (isFolder && !isFolder(base)) return {};
+            return base + "/.local/share/twinsay";
+        }
     return {};
 }
 
@@ -119,8 +123,14 @@ std::string SdlDevice::DataFolder() const {
         const char* home = std::getenv("HOME");
         // The password database only when the environment names no folder: asking it may
         // go as far as a directory service.
-        path = PerUserDataFolder(xdgDataHome, home, {});
-        if (path.empty()) path = PerUserDataFolder(xdgDataHome, home, AccountHome());
+        const auto isFolder = [](const std::string& folder) {
+            std::error_code ec;
+            return std::filesystem::is_directory(folder, ec);
+        };
+        if (!UsableBase(xdgDataHome).empty() || !UsableBase(home).empty())
+            path = PerUserDataFolder(xdgDataHome, home, {}, isFolder);
+        else
+            path = PerUserDataFolder(xdgDataHome, home, AccountHome(), isFolder);
     }
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -133,8 +143,8 @@ std::string SdlDevice::PersistentDataPath() const {
     const std::string path = DataFolder();
     if (path.empty()) {
         // Never the current folder, never the root: the game plays on with nothing saved.
-        Log::Error("No per-user folder for the game: XDG_DATA_HOME and HOME name no folder, and the "
-                   "account has no home folder; the player data is kept in memory only");
+        Log::Error("No per-user folder for the game: XDG_DATA_HOME names none, and the home folder (HOME, "
+                   "else the account's) is not given or does not exist; the player data is kept in memory only");
         return dataPath;
     }
     std::error_code ec;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,11 @@ public:
     // The per-user data folder on Linux: $XDG_DATA_HOME/twinsay when XDG_DATA_HOME is an
     // absolute path, else <home>/.local/share/twinsay with $HOME, or when HOME is unset, empty
     // or relative, the account's home folder from the password database. A home of "/" does
-    // not count. "" when nothing is left.
-    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome);
+    // not count. "" when nothing is left, and when the home folder taken is not a folder that
+    // exists (`isFolder` says; the game never makes a home folder, such as /nonexistent for a
+    // service account run as root). Without `isFolder`, any home counts.
+    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome,
+                                         const std::function<bool(const std::string&)>& isFolder = {});
     // Only https addresses are handed to the browser; anything else is refused and logged.
     bool OpenUrl(const std::string& url) override;
     void Quit() override { quitRequested = true; }
