@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/system/Excerpt.h"
+
 namespace tw::app {
 
 namespace {
@@ -92,28 +94,32 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         r.message = cli.help();
         return r;
     } catch (const CLI::ParseError& e) {
-        return Fail(e.what());
+        // The parser's message quotes the argument whole, however long.
+        constexpr std::size_t MAX_MESSAGE = 200;
+        const std::string_view what = e.what();
+        return Fail(Shortened(what, MAX_MESSAGE) +
+                    (what.size() > MAX_MESSAGE ? " (cut to " + std::to_string(MAX_MESSAGE) + " of its " + std::to_string(what.size()) + " bytes)" : std::string()));
     }
 
     if (languageOpt->count() > 0) {
         if (language.empty()) return Fail("--language: a language name or code is needed");
         auto name = LanguageFromArgument(language);
-        if (!name) return Fail("--language: '" + language + "' is not a language name or code");
+        if (!name) return Fail("--language: " + Quoted(language) + " is not a language name or code");
         o.language = *name;
     }
     if (regionOpt->count() > 0) {
-        if (!IsRegionArgument(region)) return Fail("--region: '" + region + "' is not a region code");
+        if (!IsRegionArgument(region)) return Fail("--region: " + Quoted(region) + " is not a region code");
         o.region = region;
     }
     if (seedOpt->count() > 0) {
         if (!AllDigits(seed) || seed.size() > 10 || std::strtoull(seed.c_str(), nullptr, 10) > 4294967295ull)
-            return Fail("--seed: '" + seed + "' is not a number from 0 to 4294967295");
+            return Fail("--seed: " + Quoted(seed) + " is not a number from 0 to 4294967295");
         o.seed = static_cast<std::uint32_t>(std::strtoull(seed.c_str(), nullptr, 10));
     }
     if (sizeOpt->count() > 0) {
         int w = 0, h = 0;
         if (!ParseSize(size, w, h))
-            return Fail("--size: '" + size + "' is not WxH with sides from 1 to 8192");
+            return Fail("--size: " + Quoted(size) + " is not WxH with sides from 1 to 8192");
         o.width = w;
         o.height = h;
     }

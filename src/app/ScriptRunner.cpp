@@ -8,6 +8,7 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/system/Excerpt.h"
 #include "engine/system/Log.h"
 #include "engine/templates/Registry.h"
 #include "engine/ui/Canvas.h"
@@ -82,7 +83,7 @@ bool ScriptRunner::Resolve(const Engine& engine, Vec2 screen, const ScriptTarget
     case ScriptTarget::Kind::Path: {
         const SceneObject* o = engine.FindObject(target.path);
         if (!o) {
-            why = "no object at '" + target.path + "'";
+            why = "no object at " + Quoted(target.path);
             return false;
         }
         point = ScreenRect(o).Center();
