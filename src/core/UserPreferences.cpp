@@ -72,6 +72,13 @@ void UserPreferences::Load() {
     } else {
         path = folder + "/" + std::string(FILE_NAME);
         files::RemoveStaleTemporary(path);
+        // A record that is a symbolic link (kept in another folder on purpose, say) is read
+        // through the link and saved to where it leads, beside that file, so the link stays.
+        if (const std::filesystem::path target = files::FinalTarget(path); target != path) {
+            Log::Info("[Save System] The user preferences file is a link to " + target.string() +
+                      ": it is saved there");
+            files::RemoveStaleTemporary(target);
+        }
     }
 
     std::optional<PlayerData> stored;
@@ -115,7 +122,9 @@ bool UserPreferences::SaveLocal(const std::string& data) {
         Log::Error("[Save System] User Preferences not saved: no persistent data folder");
         return false;
     }
-    const files::WriteResult result = files::WriteWholeAtomic(path, data);
+    // Through a link to the file it leads to, replaced atomically beside it: replacing the
+    // link with a plain file would leave the file it leads to stale.
+    const files::WriteResult result = files::WriteWholeAtomic(files::FinalTarget(path), data);
     if (!result.ok) {
         Log::Error("[Save System] User Preferences not saved: " + result.error);
         return false;

@@ -304,6 +304,22 @@ void RemoveStaleTemporary(const std::filesystem::path& path) {
         (void)ActiveFileOps().unlink(temporary.c_str());
 }
 
+std::filesystem::path FinalTarget(const std::filesystem::path& path) {
+    constexpr int MAX_HOPS = 40; // as the kernel's own limit
+    std::filesystem::path at = path;
+    try {
+        for (int hop = 0; hop < MAX_HOPS; ++hop) {
+            std::error_code ec;
+            if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) return at;
+            const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+            if (ec) return at;
+            at = target.is_absolute() ? target : (at.parent_path() / target).lexically_normal();
+        }
+    } catch (...) {
+    }
+    return at;
+}
+
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";

@@ -81,6 +81,11 @@ void RemoveStaleTemporary(const std::filesystem::path& path);
 // The temporaries of `path` present now (as RemoveStaleTemporary would remove them).
 std::vector<std::filesystem::path> StaleTemporaries(const std::filesystem::path& path);
 
+// Where `path` leads when it is a symbolic link (through a chain of them, at most 40): the
+// last path of the chain, which may not exist yet; `path` itself when it is no link. The
+// folders on the way are left as they are.
+std::filesystem::path FinalTarget(const std::filesystem::path& path);
+
 // `path` with ".tmp" appended to its file name: the stem of the temporaries' names.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
 
