@@ -16,6 +16,7 @@
 #include "localisation/LanguageController.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
+#include "menus/UI_MainMenu.h"
 #include "round/QuickGameUI.h"
 
 namespace tw::app {
@@ -61,7 +62,9 @@ std::string CheckGameTemplates() {
 }
 
 std::string CheckGameStringTables() {
-    static constexpr std::string_view NAMED_BY_THE_CODE[] = {QuickGameUI::QUESTION_NUMBER_SECTION};
+    static constexpr std::string_view NAMED_BY_THE_CODE[] = {
+        QuickGameUI::QUESTION_NUMBER_SECTION, UI_MainMenu::SAVE_FAILED_SECTION, UI_MainMenu::SAVE_FAILED_DISK_FULL_SECTION,
+        UI_MainMenu::SAVE_FAILED_READ_ONLY_SECTION};
     std::string message = LanguageController::CheckShippedTables(NAMED_BY_THE_CODE);
     if (!message.empty()) Log::Error("[Language] " + message);
     return message;

@@ -95,10 +95,21 @@ bool UserPreferences::Save() {
     ApplyFeedbackSettings();
     if (!memoryOnly.empty()) {
         Log::Info("[Save System] User Preferences not written: kept in memory only (" + memoryOnly + ")");
+        saveProblem = SaveProblem::Other;
         return false;
     }
     Log::Info("Saving User Preferences");
-    return SaveLocal(GetEncryptedPlayerData());
+    lastWriteError = 0;
+    const bool saved = SaveLocal(GetEncryptedPlayerData());
+    if (saved)
+        saveProblem = SaveProblem::None;
+    else if (lastWriteError == ENOSPC || lastWriteError == EDQUOT)
+        saveProblem = SaveProblem::DiskFull;
+    else if (lastWriteError == EROFS || lastWriteError == EACCES || lastWriteError == EPERM)
+        saveProblem = SaveProblem::ReadOnly;
+    else
+        saveProblem = SaveProblem::Other;
+    return saved;
 }
 
 void UserPreferences::ApplyFeedbackSettings() const {
@@ -126,6 +137,7 @@ bool UserPreferences::SaveLocal(const std::string& data) {
     // link with a plain file would leave the file it leads to stale.
     const files::WriteResult result = files::WriteWholeAtomic(files::FinalTarget(path), data);
     if (!result.ok) {
+        lastWriteError = result.errorNumber;
         Log::Error("[Save System] User Preferences not saved: " + result.error);
         return false;
     }

@@ -94,8 +94,6 @@ std::string LanguageController::CheckShippedTables(std::span<const std::string_v
         for (const std::string& section : table.reader.SectionNames())
             if (table.reader.ReadValue(section, LANGUAGE_KEY, "").empty())
                 return broken("the section [" + section + "] has no " + std::string(LANGUAGE_KEY) + " (or an empty one)");
-        for (const std::string_view section : required)
-            if (table.reader.KeysOf(section).empty()) return broken("no section [" + std::string(section) + "]");
         tables.push_back(std::move(table));
     }
     // A section one table has and another lacks is a label left blank in one language.
@@ -105,6 +103,10 @@ std::string LanguageController::CheckShippedTables(std::span<const std::string_v
                 if (table.reader.KeysOf(section).empty())
                     return "broken string table " + table.file + ": no section [" + section + "], which " +
                            std::filesystem::path(other.file).filename().string() + " has";
+    for (const Table& table : tables)
+        for (const std::string_view section : required)
+            if (table.reader.KeysOf(section).empty())
+                return "broken string table " + table.file + ": no section [" + std::string(section) + "]";
     return {};
 }
 

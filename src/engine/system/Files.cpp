@@ -61,8 +61,8 @@ std::string Describe(int err) {
     return std::generic_category().message(err) + " (errno " + std::to_string(err) + ")";
 }
 
-files::WriteResult Failure(const std::string& path, const std::string& step, const std::string& cause) {
-    return {false, "Cannot write " + path + ": " + step + " failed: " + cause};
+files::WriteResult Failure(const std::string& path, const std::string& step, const std::string& cause, int err) {
+    return {false, "Cannot write " + path + ": " + step + " failed: " + cause, err};
 }
 
 // Flushes the folder entry of the rename. Best effort: some file systems refuse to fsync a
@@ -135,7 +135,7 @@ files::WriteResult WriteAtomic(const FileOps& ops, const std::filesystem::path& 
         fd = OpenRetrying(ops, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) break;
         const int err = errno;
-        if (err != EEXIST || attempt >= MAX_NAME_TRIES) return Failure(name, "creating " + temporary, Describe(err));
+        if (err != EEXIST || attempt >= MAX_NAME_TRIES) return Failure(name, "creating " + temporary, Describe(err), err);
     }
     created = temporary;
 
@@ -146,7 +146,8 @@ files::WriteResult WriteAtomic(const FileOps& ops, const std::filesystem::path& 
         if (closeFile) (void)ops.close(fd);
         if (ops.unlink(temporary.c_str()) == 0) created.clear();
         return Failure(name, std::string(step) + " " + temporary + what,
-                       err != NO_PROGRESS ? Describe(err) : std::string("no bytes written"));
+                       err != NO_PROGRESS ? Describe(err) : std::string("no bytes written"),
+                       err != NO_PROGRESS ? err : 0);
     };
 
     std::size_t done = 0;

@@ -61,6 +61,7 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path, std::siz
 struct WriteResult {
     bool ok;
     std::string error; // empty when ok; otherwise names the path, the failed step and the cause
+    int errorNumber = 0; // the errno of the failed step; 0 when ok or when there is none
 };
 
 // Replaces the file at `path` with `content` so that a crash or a failure at any point leaves
