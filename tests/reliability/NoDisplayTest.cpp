@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sstream>
@@ -110,6 +113,8 @@ protected:
             ::close(fd);
             fs::remove(path);
         }
+        for (const fs::path& lock : locks)
+            fs::remove(lock);
         NoDisplay::TearDown();
     }
     // A socket at `path` that takes connections (the kernel's backlog does) and never reads.
@@ -124,12 +129,22 @@ protected:
         ASSERT_EQ(::listen(fd, 16), 0);
         sockets.emplace_back(fd, path);
     }
-    // An X display number nothing uses yet.
-    static int FreeXDisplay() {
-        int n = 4000 + static_cast<int>(::getpid() % 1000);
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            ++n;
-        return n;
+    // An X display number of this test's own, claimed as X servers claim one: its lock file
+    // made exclusively, holding this process's id, so that no X server (nor another test)
+    // takes it meanwhile.
+    int ClaimXDisplay() {
+        for (int n = 5000 + static_cast<int>(::getpid() % 1000);; ++n) {
+            const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+            if (fd < 0) continue;
+            char pid[16];
+            const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
+            (void)!::write(fd, pid, static_cast<std::size_t>(length));
+            ::close(fd);
+            locks.push_back(lock);
+            fs::remove("/tmp/.X11-unix/X" + std::to_string(n)); // a socket a killed server left
+            return n;
+        }
     }
     // A silent display of each kind: the variables that name it, and how the game names it.
     struct Silent {
@@ -142,7 +157,7 @@ protected:
         fs::create_directories(runtime);
         ::chmod(runtime.c_str(), 0700);
         fs::create_directories("/tmp/.X11-unix");
-        const std::string x = std::to_string(FreeXDisplay());
+        const std::string x = std::to_string(ClaimXDisplay());
         Listen("/tmp/.X11-unix/X" + x);
         Listen(runtime / "wayland-silent");
         return {
@@ -155,6 +170,7 @@ protected:
     std::vector<std::string> Windowed() const { return {TWINSAY_BINARY, "--data-dir", Data().string(), "--region", "US"}; }
 
     std::vector<std::pair<int, fs::path>> sockets;
+    std::vector<fs::path> locks;
 };
 
 TEST_F(SilentDisplay, IsToldInOneLineAndTheFolderIsLeftFree) {
@@ -201,19 +217,23 @@ TEST_F(SilentDisplay, AStopSignalEndsTheStartAtOnce) {
 // server: the refusal is told as such, with the server's reason, not as a display that does
 // not answer.
 TEST_F(SilentDisplay, AStoppedOrRefusingXServerIsToldAsSuch) {
-    const int n = FreeXDisplay();
+    // The server takes every cookie of its file, whatever display the entry names; the game
+    // looks for the one of its display.
+    const std::string cookie = "0123456789abcdef0123456789abcdef";
+    const fs::path serverAuthority = folder / "server-Xauthority";
+    const e2e::BinaryResult made =
+        e2e::RunProgram({"xauth", "-f", serverAuthority.string(), "add", ":0", ".", cookie});
+    if (made.status != 0) GTEST_SKIP() << "xauth is not usable here: " << made.output;
+    // The server chooses a free display itself and writes its number on its output.
+    Spawned server({"Xvfb", "-displayfd", "1", "-auth", serverAuthority.string(), "-nolisten", "tcp"});
+    if (!server.WaitForOutput("\n", 30.0)) GTEST_SKIP() << "Xvfb cannot start here: " << server.output;
+    const int n = std::atoi(server.output.c_str());
+    ASSERT_GE(n, 0) << server.output;
     const std::string display = ":" + std::to_string(n);
     const fs::path authority = folder / "Xauthority";
+    ASSERT_EQ(e2e::RunProgram({"xauth", "-f", authority.string(), "add", display, ".", cookie}).status, 0);
     const fs::path noCookie = folder / "empty-Xauthority";
     WriteBytes(noCookie, "");
-    const e2e::BinaryResult cookie = e2e::RunProgram({"xauth", "-f", authority.string(), "add", display, ".",
-                                                      "0123456789abcdef0123456789abcdef"});
-    if (cookie.status != 0) GTEST_SKIP() << "xauth is not usable here: " << cookie.output;
-    Spawned server({"Xvfb", display, "-auth", authority.string(), "-nolisten", "tcp"});
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 300 && !fs::exists(socket) && server.Started(); ++i)
-        ::usleep(20 * 1000);
-    if (!fs::exists(socket)) GTEST_SKIP() << "Xvfb cannot start here: " << server.output;
 
     const e2e::BinaryResult refused =
         RunWithout({"DISPLAY=" + display, "XAUTHORITY=" + noCookie.string()}, Windowed());
@@ -233,6 +253,7 @@ TEST_F(SilentDisplay, AStoppedOrRefusingXServerIsToldAsSuch) {
     const e2e::BinaryResult stopped = RunWithout({"DISPLAY=" + display, "XAUTHORITY=" + authority.string()}, Windowed());
     server.Signal(SIGCONT);
     server.Signal(SIGTERM);
+    server.Wait(30.0); // it removes its lock file and socket
     EXPECT_EQ(stopped.status, 1) << stopped.output;
     EXPECT_EQ(PlayerLines(stopped.output),
               std::vector<std::string>{"twinsay: the display " + display +
