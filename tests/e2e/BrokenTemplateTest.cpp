@@ -163,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                        Replace(a / "Languages/Strings_Polish.ini", "Pytanie", std::string("Pyt\xB1nie"));
                    },
                    "Languages/Strings_Polish.ini", "not UTF-8 text"},
+        // Both tables lack a section the code itself asks for (the question caption's).
+        BrokenCase{"ASectionTheCodeNames",
+                   [](const fs::path& a) {
+                       Replace(a / "Languages/Strings_English.ini", "[QuickGame_QuestionNumber]", "[QuickGame_Number]");
+                       Replace(a / "Languages/Strings_Polish.ini", "[QuickGame_QuestionNumber]", "[QuickGame_Number]");
+                   },
+                   "Languages/Strings_English.ini", "no section [QuickGame_QuestionNumber]"},
         BrokenCase{"AFolderInItsPlace",
                    [](const fs::path& a) {
                        fs::remove(a / "Languages/Strings_Polish.ini");
