@@ -115,6 +115,8 @@ protected:
         }
         for (const fs::path& lock : locks)
             fs::remove(lock);
+        for (const fs::path& runtime : runtimes)
+            fs::remove_all(runtime);
         NoDisplay::TearDown();
     }
     // A socket at `path` that takes connections (the kernel's backlog does) and never reads.
@@ -153,9 +155,11 @@ protected:
         std::string named;
     };
     std::vector<Silent> SilentDisplays() {
-        const fs::path runtime = folder / "runtime";
-        fs::create_directories(runtime);
-        ::chmod(runtime.c_str(), 0700);
+        // In /tmp: a socket's path has room for 107 bytes only, less than a build folder may take.
+        char name[] = "/tmp/twinsay-runtime-XXXXXX";
+        EXPECT_NE(::mkdtemp(name), nullptr);
+        const fs::path runtime = name;
+        runtimes.push_back(runtime);
         fs::create_directories("/tmp/.X11-unix");
         const std::string x = std::to_string(ClaimXDisplay());
         Listen("/tmp/.X11-unix/X" + x);
@@ -171,6 +175,7 @@ protected:
 
     std::vector<std::pair<int, fs::path>> sockets;
     std::vector<fs::path> locks;
+    std::vector<fs::path> runtimes;
 };
 
 TEST_F(SilentDisplay, IsToldInOneLineAndTheFolderIsLeftFree) {
