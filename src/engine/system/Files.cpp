@@ -19,6 +19,10 @@ ssize_t PosixRead(int fd, void* data, size_t size) {
     return ::read(fd, data, size);
 }
 
+int PosixFlock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
+
 namespace {
 
 // open is variadic in C; FileOps needs a fixed signature.
@@ -342,7 +346,7 @@ namespace {
 
 // Takes an exclusive lock on `f` without waiting: 0, or the errno of the failure.
 int LockNow(int f) {
-    while (::flock(f, LOCK_EX | LOCK_NB) != 0)
+    while (ActiveFileOps().flock(f, LOCK_EX | LOCK_NB) != 0)
         if (errno != EINTR) return errno;
     return 0;
 }
@@ -367,8 +371,7 @@ FolderLock::Outcome FolderLock::Acquire(const std::filesystem::path& folder, con
     if (const int err = LockNow(f); err != 0) {
         (void)::close(f);
         if (err == EWOULDBLOCK) return Outcome::Busy;
-        error = "cannot lock the folder " + folder.string() + ": " + Describe(err);
-        return Outcome::Unavailable;
+        return AcquireFile(folder, legacyLockName, Describe(err), error);
     }
     fd = f;
 
@@ -394,6 +397,36 @@ FolderLock::Outcome FolderLock::Acquire(const std::filesystem::path& folder, con
     if (err != 0) {
         (void)::close(f); // the folder's lock is the one that counts
         return Outcome::Held;
+    }
+    legacyFd = f;
+    return Outcome::Held;
+}
+
+FolderLock::Outcome FolderLock::AcquireFile(const std::filesystem::path& folder, const std::string& lockName,
+                                            const std::string& folderError, std::string& error) {
+    // The file system locks no folder: every copy on it comes here and locks the file.
+    const std::filesystem::path file = folder / lockName;
+    int f;
+    do {
+        f = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    } while (f < 0 && errno == EINTR);
+    struct stat info {};
+    if (f >= 0 && (::fstat(f, &info) != 0 || !S_ISREG(info.st_mode))) {
+        (void)::close(f);
+        f = -1;
+        errno = EINVAL;
+    }
+    if (f < 0) {
+        error = "cannot lock the folder " + folder.string() + " (" + folderError + ") nor open " + file.string() +
+                ": " + Describe(errno);
+        return Outcome::Unavailable;
+    }
+    if (const int err = LockNow(f); err != 0) {
+        (void)::close(f);
+        if (err == EWOULDBLOCK) return Outcome::Busy;
+        error = "cannot lock the folder " + folder.string() + " (" + folderError + ") nor " + file.string() + ": " +
+                Describe(err);
+        return Outcome::Unavailable;
     }
     legacyFd = f;
     return Outcome::Held;

@@ -12,6 +12,7 @@
 namespace tw {
 
 ssize_t PosixRead(int fd, void* data, size_t size);
+int PosixFlock(int fd, int operation);
 
 // The system calls behind whole-file writing and reading. Tests replace single entries to
 // inject failures; everything else leaves the POSIX defaults alone. Not thread-safe: the game
@@ -24,6 +25,7 @@ struct FileOps {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     ssize_t (*read)(int fd, void* data, size_t size) = &PosixRead;
+    int (*flock)(int fd, int operation) = &PosixFlock; // FolderLock's
 };
 
 // The calls in use, initially PosixFileOps().
@@ -94,7 +96,9 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
 // kernel lets go when it ends, however it ends, so a crash never leaves a folder locked).
 // The lock is flock() on the folder itself, so that every process takes the same lock
 // whoever runs it and whatever becomes of the files inside. A lock file that earlier
-// versions locked instead is locked as well when it is there and can be opened.
+// versions locked instead is locked as well when it is there and can be opened. On a file
+// system that cannot lock a folder (NFS emulates flock with the server's record locks, which
+// need a file open for writing), every copy locks that file instead, made when missing.
 class FolderLock {
 public:
     enum class Outcome {
@@ -114,8 +118,11 @@ public:
     bool Held() const { return fd >= 0; }
 
 private:
+    Outcome AcquireFile(const std::filesystem::path& folder, const std::string& lockName,
+                        const std::string& folderError, std::string& error);
+
     int fd = -1;       // the folder
-    int legacyFd = -1; // the earlier versions' lock file
+    int legacyFd = -1; // the lock file: earlier versions', or where no folder can be locked
 };
 
 } // namespace files
