@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/UIRegistration.h"
 #include "engine/ui/UISystem.h"
+#include "localisation/GameLanguage.h"
 #include "round/DeckLink.h"
 #include "round/OurQuestions.h"
 #include "widgets/CanvasScalerMatchToAspectRatio.h"
@@ -49,16 +51,23 @@ Key KeyFromBackendName(const std::string& name) {
     return ParseKey(name);
 }
 
-// The signal that asked the run to end (SIGTERM, SIGINT), 0 while none has.
-volatile std::sig_atomic_t stopSignal = 0;
+// The signal that asked the run to end (SIGTERM, SIGINT, SIGHUP), 0 while none has. Atomic: the
+// watch over the window's opening reads it from a thread of its own (and a lock-free atomic
+// is safe in a signal handler).
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+}
 
 void OnStopSignal(int signal) {
     stopSignal = signal;
 }
 
-// For the length of a run: SIGTERM and SIGINT end it after the current frame, with or
-// without a window (SDL's own handlers only queue an event, which a headless run never
-// reads); a second one ends the process at once. SIGPIPE is ignored, so that a log pipe whose
+// For the length of a run: SIGTERM, SIGINT and SIGHUP (the terminal closed) end it after the
+// current frame, with or without a window (SDL's own handlers only queue an event, which a
+// headless run never reads); a second one ends the process at once. SIGPIPE is ignored, so that a log pipe whose
 // reader has gone is a write error, not the end of the game.
 class StopSignals {
 public:
@@ -70,6 +79,7 @@ public:
         stop.sa_flags = SA_RESETHAND;
         sigaction(SIGTERM, &stop, &oldTerm);
         sigaction(SIGINT, &stop, &oldInt);
+        sigaction(SIGHUP, &stop, &oldHup);
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
@@ -78,14 +88,14 @@ public:
     ~StopSignals() {
         sigaction(SIGTERM, &oldTerm, nullptr);
         sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGHUP, &oldHup, nullptr);
         sigaction(SIGPIPE, &oldPipe, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction oldTerm {
-    }, oldInt{}, oldPipe{};
+    struct sigaction oldTerm {}, oldInt {}, oldHup {}, oldPipe {};
 };
 
 namespace fs = std::filesystem;
@@ -112,10 +122,10 @@ bool SameInode(const fs::path& a, const fs::path& b) {
            x.st_ino == y.st_ino;
 }
 
-// Why --log may not write to `log`, or "" when it may: the player data file, the files the
-// game keeps beside it (temporaries, copies kept aside) and the data folder's lock belong to
-// the game, under any name that leads to them.
-std::string LogFileClash(const std::string& log, const std::string& folder) {
+// Why the game may not write its log, a dump or a screenshot to `log`, or "" when it may: the
+// player data file, the files the game keeps beside it (temporaries, copies kept aside) and
+// the data folder's lock file belong to the game, under any name that leads to them.
+std::string GameFileClash(const std::string& log, const std::string& folder) {
     if (folder.empty()) return {};
     const fs::path target = WhereItLeads(log);
     const fs::path dataFolder = WhereItLeads(folder);
@@ -220,6 +230,9 @@ bool App::Start(std::string& error) {
     if (!device) MakeDevice();
     // Before anything is opened or read: a second copy on the same folder stops here.
     if (!LockDataFolder(error)) return false;
+    // Every label comes from the string tables: a missing or damaged one stops the start here,
+    // as a broken template does, instead of a game of blank buttons.
+    if (error = CheckGameStringTables(); !error.empty()) return false;
 
     if (options.headless) {
         auto h = std::make_unique<HeadlessBackend>();
@@ -237,6 +250,15 @@ bool App::Start(std::string& error) {
         if (options.height) wo.height = *options.height;
         wo.fontsFolder = fonts;
         wo.soundsFolder = assets + "/sounds";
+        // A stop asked for while the window opens ends the run there and then: SDL may be
+        // blocked on a display that does not answer. Nothing is saved yet to lose.
+        wo.stopNow = [] {
+            const int signal = stopSignal.load();
+            return signal == 0 ? std::string()
+                               : std::string("[info] [App] Stopped by ") + SignalName(signal) +
+                                     " while the window opened";
+        };
+        wo.stopStatus = 0;
         if (!w->Open(wo, error)) return false;
         w->SetDevice(device.get());
         window = w.get();
@@ -287,6 +309,8 @@ void App::MakeDevice() {
     deviceOptions.language = options.language;
     deviceOptions.region = options.region;
     deviceOptions.openBrowser = !options.headless;
+    for (const SystemLanguage language : GameLanguage::availableLanguages)
+        deviceOptions.spokenLanguages.emplace_back(ToString(language));
     device = std::make_unique<SdlDevice>(deviceOptions);
 }
 
@@ -461,6 +485,10 @@ void App::SetPaused(bool paused) {
     device->SetPaused(paused);
 }
 
+std::string App::OutputClash(const std::string& path) const {
+    return device ? GameFileClash(path, device->DataFolder()) : std::string();
+}
+
 bool App::SaveScreenshot(const std::string& path, std::string& error) {
     if (!backend || !ui) {
         error = "nothing to capture yet";
@@ -536,7 +564,7 @@ int App::ImportDeck(OurQuestions& deck, const std::string& source) {
 }
 
 int App::ExportDeck(const OurQuestions& deck, const std::string& file) {
-    if (const std::string clash = LogFileClash(file, device->DataFolder()); !clash.empty()) {
+    if (const std::string clash = OutputClash(file); !clash.empty()) {
         std::fprintf(stderr, "twinsay: --export-deck: %s; name another file\n", clash.c_str());
         return EXIT_USAGE;
     }
@@ -555,6 +583,7 @@ int App::ExportDeck(const OurQuestions& deck, const std::string& file) {
 }
 
 int App::Run() {
+    const StopSignals signals;
     std::optional<Script> script;
     if (!options.script.empty()) {
         // Read before anything starts, so that a bad script changes nothing.
@@ -565,12 +594,11 @@ int App::Run() {
             return EXIT_USAGE;
         }
     }
-    const StopSignals signals;
     MakeDevice();
     if (!options.logFile.empty()) {
         // Checked before the file is opened: opening it would create it, and the game's own
         // files are never to be written to by the log.
-        if (const std::string clash = LogFileClash(options.logFile, device->DataFolder()); !clash.empty()) {
+        if (const std::string clash = GameFileClash(options.logFile, device->DataFolder()); !clash.empty()) {
             std::fprintf(stderr, "twinsay: --log: %s; name another file\n", clash.c_str());
             return EXIT_USAGE;
         }
@@ -579,6 +607,19 @@ int App::Run() {
             std::fprintf(stderr, "twinsay: --log: cannot write %s: %s\n", options.logFile.c_str(),
                          why.c_str());
             return EXIT_USAGE;
+        }
+    }
+    if (script) {
+        // So are the files of the script's dumps and screenshots, before anything starts (and
+        // again when each is written: a link may have been made meanwhile).
+        for (const ScriptCommand& c : script->commands) {
+            if (c.kind != ScriptCommand::Kind::Dump && c.kind != ScriptCommand::Kind::Shot) continue;
+            if (const std::string clash = OutputClash(c.file); !clash.empty()) {
+                std::fprintf(stderr, "twinsay: %s:%d: %s: %s; name another file\n", script->name.c_str(), c.line,
+                             c.kind == ScriptCommand::Kind::Dump ? "dump" : "shot", clash.c_str());
+                Log::CloseFile();
+                return EXIT_USAGE;
+            }
         }
     }
     if (!options.importDeck.empty() || !options.exportDeck.empty()) {
@@ -613,7 +654,7 @@ int App::Run() {
         status = EXIT_STARTUP_FAILED;
     }
     if (stopSignal != 0)
-        Log::Info(std::string("[App] Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
+        Log::Info(std::string("[App] Stopped by ") + SignalName(stopSignal));
     Stop();
     Log::CloseFile();
     return status;

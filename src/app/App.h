@@ -56,7 +56,8 @@ public:
     // A headless run without a script or --quit-after stops after this long.
     static constexpr double DEFAULT_HEADLESS_SECONDS = 1.0;
     static constexpr int EXIT_STARTUP_FAILED = 1;
-    // The lock file in the data folder: one running game per folder.
+    // One running game per data folder: the folder itself is locked. Earlier versions locked
+    // this file in it, which is locked as well when it is there (and is never written).
     static constexpr const char* DATA_LOCK_NAME = ".twinsay.lock";
 
     App(CommandLineOptions options, GameHooks hooks);
@@ -95,6 +96,10 @@ public:
     bool RunFor(double seconds) override;
     void SetPaused(bool paused) override;
     bool SaveScreenshot(const std::string& path, std::string& error) override;
+    // The player data file, the files kept beside it and the folder's lock file of earlier
+    // versions, under any name that leads to them: --log, `dump` and `shot` never write there.
+    std::string OutputClash(const std::string& path) const override;
+    bool StopRequested() const override { return ShouldStop(); }
 
     // The folder of the game's read-only files, or "" with `error` saying why there is none:
     // $TWINSAY_ASSETS when set (a folder that is no assets folder is an error), else the

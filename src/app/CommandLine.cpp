@@ -11,6 +11,7 @@
 #ifndef TWINSAY_VERSION
 #define TWINSAY_VERSION "(unversioned)"
 #endif
+#include "engine/system/Excerpt.h"
 
 namespace tw::app {
 
@@ -70,15 +71,14 @@ std::string ArgumentMistake(const std::vector<std::string>& args) {
     std::vector<std::string> seen;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-')
-            return "'" + arg + "' is not an option (options start with --)";
+        if (arg.size() < 2 || arg[0] != '-') return Quoted(arg) + " is not an option (options start with --)";
         if (arg == "--") return "'--' is not an option";
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const OptionName* option = nullptr;
         for (const OptionName& o : OPTIONS)
             if (name == o.name) option = &o;
-        if (!option) return "unknown option " + name;
+        if (!option) return "unknown option " + Shortened(name, EXCERPT_BYTES);
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
             return name + " is given more than once; give it once";
         seen.push_back(name);
@@ -170,35 +170,39 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         r.message = VersionText();
         return r;
     } catch (const CLI::ParseError& e) {
-        return Fail(std::string("cannot read the command line: ") + e.what());
+        // The parser's message quotes the argument whole, however long.
+        constexpr std::size_t MAX_MESSAGE = 200;
+        const std::string_view what = e.what();
+        return Fail(Shortened(what, MAX_MESSAGE) +
+                    (what.size() > MAX_MESSAGE ? " (cut to " + std::to_string(MAX_MESSAGE) + " of its " + std::to_string(what.size()) + " bytes)" : std::string()));
     }
 
     if (languageOpt->count() > 0) {
         if (language.empty()) return Fail("--language: a language name or code is needed");
         auto name = LanguageFromArgument(language);
-        if (!name) return Fail("--language: '" + language + "' is not a language name or code");
+        if (!name) return Fail("--language: " + Quoted(language) + " is not a language name or code");
         o.language = *name;
     }
     if (regionOpt->count() > 0) {
-        if (!IsRegionArgument(region)) return Fail("--region: '" + region + "' is not a region code");
+        if (!IsRegionArgument(region)) return Fail("--region: " + Quoted(region) + " is not a region code");
         o.region = region;
     }
     if (seedOpt->count() > 0) {
         if (!AllDigits(seed) || seed.size() > 10 || std::strtoull(seed.c_str(), nullptr, 10) > 4294967295ull)
-            return Fail("--seed: '" + seed + "' is not a number from 0 to 4294967295");
+            return Fail("--seed: " + Quoted(seed) + " is not a number from 0 to 4294967295");
         o.seed = static_cast<std::uint32_t>(std::strtoull(seed.c_str(), nullptr, 10));
     }
     if (sizeOpt->count() > 0) {
         int w = 0, h = 0;
         if (!ParseSize(size, w, h))
-            return Fail("--size: '" + size + "' is not WxH with sides from 1 to 8192");
+            return Fail("--size: " + Quoted(size) + " is not WxH with sides from 1 to 8192");
         o.width = w;
         o.height = h;
     }
     if (quitOpt->count() > 0) {
         double seconds = 0.0;
         if (!ParseSeconds(quitAfter, seconds) || seconds > 1e6)
-            return Fail("--quit-after: '" + quitAfter + "' is not a number of seconds from 0 to 1000000");
+            return Fail("--quit-after: " + Quoted(quitAfter) + " is not a number of seconds from 0 to 1000000");
         o.quitAfter = seconds;
     }
     CommandLineResult r;

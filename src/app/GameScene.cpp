@@ -17,8 +17,10 @@
 #include "localisation/LanguageController.h"
 #include "menus/MenusRegistration.h"
 #include "menus/UI_Background.h"
+#include "menus/UI_MainMenu.h"
 #include "menus/UI_SharedDeckOffer.h"
 #include "round/QuestionDecks.h"
+#include "round/QuickGameUI.h"
 
 namespace tw::app {
 
@@ -65,6 +67,15 @@ std::string CheckGameTemplates() {
         return error;
     // The decks' banks are named by the deck index rather than by a template.
     return QuestionDecks::Check();
+}
+
+std::string CheckGameStringTables() {
+    static constexpr std::string_view NAMED_BY_THE_CODE[] = {
+        QuickGameUI::QUESTION_NUMBER_SECTION, UI_MainMenu::SAVE_FAILED_SECTION, UI_MainMenu::SAVE_FAILED_DISK_FULL_SECTION,
+        UI_MainMenu::SAVE_FAILED_READ_ONLY_SECTION};
+    std::string message = LanguageController::CheckShippedTables(NAMED_BY_THE_CODE);
+    if (!message.empty()) Log::Error("[Language] " + message);
+    return message;
 }
 
 // The game's one scene: the animated background, the analytics component and the main menu,

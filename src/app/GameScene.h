@@ -38,5 +38,9 @@ std::string CheckGameTemplates();
 // found (each logged as an error; "" when there are none).
 std::span<const std::string_view> GameTemplatesCreatedByName();
 std::string BrokenTemplatesMessage(const std::vector<BrokenTemplate>& broken);
+// Checks the game's string tables (both languages, with the sections the code names): ""
+// when they are sound, else the message that stops the start, naming the file and what is
+// wrong; logged as an error too. Every label would be blank otherwise.
+std::string CheckGameStringTables();
 
 } // namespace tw::app

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/system/Excerpt.h"
 #include "engine/system/Files.h"
 #include "engine/system/NumberText.h"
 
@@ -72,7 +73,7 @@ bool ParseTarget(std::string_view text, ScriptTarget& target, std::string& error
         const std::string_view cls = dot == std::string_view::npos ? std::string_view{} : name.substr(0, dot);
         const std::string_view handler = dot == std::string_view::npos ? name : name.substr(dot + 1);
         if ((dot != std::string_view::npos && !IsIdentifier(cls)) || !IsIdentifier(handler)) {
-            error = "'" + std::string(text) + "' is not @Handler or @Class.Handler";
+            error = Quoted(text) + " is not @Handler or @Class.Handler";
             return false;
         }
         target.kind = ScriptTarget::Kind::Handler;
@@ -85,7 +86,8 @@ bool ParseTarget(std::string_view text, ScriptTarget& target, std::string& error
         if (ParseDouble(Trim(text.substr(0, comma)), x) && ParseDouble(Trim(text.substr(comma + 1)), y)) {
             // Far beyond any screen, and beyond what a float holds for the input queue.
             if (std::abs(x) > MAX_POINT || std::abs(y) > MAX_POINT) {
-                error = "'" + std::string(text) + "' is a point off the screen";
+                error = Quoted(text) + " is a point off the screen (at most " + std::to_string(static_cast<int>(MAX_POINT)) +
+                        " reference units from the top left either way)";
                 return false;
             }
             target.kind = ScriptTarget::Kind::Point;
@@ -95,7 +97,7 @@ bool ParseTarget(std::string_view text, ScriptTarget& target, std::string& error
         // Not two numbers: an object's name may contain a comma.
     }
     if (text.front() == '/' || text.back() == '/' || text.find("//") != std::string_view::npos) {
-        error = "'" + std::string(text) + "' is not a scene path";
+        error = Quoted(text) + " is not a scene path";
         return false;
     }
     target.kind = ScriptTarget::Kind::Path;
@@ -138,11 +140,12 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
         if (cmd == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
             if (!ParseDouble(arg, c.seconds) || c.seconds < 0.0 || c.seconds > MAX_WAIT_SECONDS)
-                return fail("wait needs a number of seconds, 0 or more, got '" + std::string(arg) + "'");
+                return fail("wait needs a number of seconds from 0 to " + std::to_string(static_cast<int>(MAX_WAIT_SECONDS)) +
+                            " (a day), got " + Quoted(arg));
         } else if (cmd == "frames") {
             c.kind = ScriptCommand::Kind::Frames;
             if (!ParseInt(arg, c.frames) || c.frames < 0 || c.frames > MAX_FRAMES)
-                return fail("frames needs a whole number, 0 or more, got '" + std::string(arg) + "'");
+                return fail("frames needs a whole number from 0 to " + std::to_string(MAX_FRAMES) + ", got " + Quoted(arg));
         } else if (cmd == "tap" || cmd == "down" || cmd == "move") {
             c.kind = cmd == "tap"    ? ScriptCommand::Kind::Tap
                      : cmd == "down" ? ScriptCommand::Kind::Down
@@ -153,7 +156,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
             c.kind = ScriptCommand::Kind::Key;
             if (arg.empty()) return fail("key needs a key name");
             c.key = ParseKey(arg);
-            if (c.key == Key::Unknown) return fail("unknown key '" + std::string(arg) + "'");
+            if (c.key == Key::Unknown) return fail("unknown key " + Quoted(arg));
         } else if (cmd == "type") {
             c.kind = ScriptCommand::Kind::Type;
             std::string_view rest = untrimmed.substr(untrimmed.find(word) + word.size());
@@ -178,7 +181,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
         } else if (cmd == "quit") {
             if (!noArgument(ScriptCommand::Kind::Quit)) return fail("quit takes no argument");
         } else {
-            return fail("unknown command '" + cmd + "'");
+            return fail("unknown command " + Quoted(cmd));
         }
         script.commands.push_back(std::move(c));
     }

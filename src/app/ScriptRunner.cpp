@@ -9,6 +9,7 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/system/Excerpt.h"
 #include "engine/system/Log.h"
 #include "engine/templates/Registry.h"
 #include "engine/ui/Canvas.h"
@@ -83,7 +84,7 @@ bool ScriptRunner::Resolve(const Engine& engine, Vec2 screen, const ScriptTarget
     case ScriptTarget::Kind::Path: {
         const SceneObject* o = engine.FindObject(target.path);
         if (!o) {
-            why = "no object at '" + target.path + "'";
+            why = "no object at " + Quoted(target.path);
             return false;
         }
         point = ScreenRect(o).Center();
@@ -185,12 +186,16 @@ bool ScriptRunner::Execute(const ScriptCommand& c, bool& keepGoing) {
         paused = false;
         return true;
     case K::Shot: {
+        if (const std::string clash = host.OutputClash(c.file); !clash.empty())
+            return Fail(c, "shot: " + clash + "; name another file");
         std::string why;
         if (!host.SaveScreenshot(c.file, why)) return Fail(c, why);
         Log::Info("Screenshot " + c.file);
         return true;
     }
     case K::Dump: {
+        if (const std::string clash = host.OutputClash(c.file); !clash.empty())
+            return Fail(c, "dump: " + clash + "; name another file");
         const std::string text = DumpScene(engine, host.ScreenSize())
                                      .dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
         std::ofstream out(c.file, std::ios::binary | std::ios::trunc);
@@ -210,6 +215,7 @@ ScriptRunner::Outcome ScriptRunner::Run() {
     // Targets and dumps read the laid-out scene: make sure one frame has run.
     if (host.GetEngine().FrameCount() == 0 && !host.RunFrames(1)) return Outcome::Quit;
     for (const ScriptCommand& c : script.commands) {
+        if (host.StopRequested()) return Outcome::Quit;
         bool keepGoing = true;
         if (!Execute(c, keepGoing)) return Outcome::Failed;
         if (!keepGoing) return Outcome::Quit;

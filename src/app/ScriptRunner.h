@@ -27,6 +27,15 @@ public:
     virtual bool RunFor(double seconds) = 0;
     virtual void SetPaused(bool paused) = 0;
     virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
+    // Whether the run is to end now (a stop signal, say): checked between commands, since
+    // `shot`, `dump` and the like run no frame that would notice it.
+    virtual bool StopRequested() const { return false; }
+    // Why `dump` and `shot` may not write to `path` (it leads to one of the game's own files),
+    // or "" when they may.
+    virtual std::string OutputClash(const std::string& path) const {
+        (void)path;
+        return {};
+    }
 };
 
 // Plays a script against a host. Input goes through the real input queue and event system,

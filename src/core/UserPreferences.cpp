@@ -73,6 +73,13 @@ void UserPreferences::Load() {
     } else {
         path = folder + "/" + std::string(FILE_NAME);
         files::RemoveStaleTemporary(path);
+        // A record that is a symbolic link (kept in another folder on purpose, say) is read
+        // through the link and saved to where it leads, beside that file, so the link stays.
+        if (const std::filesystem::path target = files::FinalTarget(path); target != path) {
+            Log::Info("[Save System] The user preferences file is a link to " + target.string() +
+                      ": it is saved there");
+            files::RemoveStaleTemporary(target);
+        }
     }
 
     std::optional<PlayerData> stored;
@@ -89,10 +96,21 @@ bool UserPreferences::Save() {
     ApplyFeedbackSettings();
     if (!memoryOnly.empty()) {
         Log::Info("[Save System] User Preferences not written: kept in memory only (" + memoryOnly + ")");
+        saveProblem = SaveProblem::Other;
         return false;
     }
     Log::Info("Saving User Preferences");
-    return SaveLocal(GetEncryptedPlayerData());
+    lastWriteError = 0;
+    const bool saved = SaveLocal(GetEncryptedPlayerData());
+    if (saved)
+        saveProblem = SaveProblem::None;
+    else if (lastWriteError == ENOSPC || lastWriteError == EDQUOT)
+        saveProblem = SaveProblem::DiskFull;
+    else if (lastWriteError == EROFS || lastWriteError == EACCES || lastWriteError == EPERM)
+        saveProblem = SaveProblem::ReadOnly;
+    else
+        saveProblem = SaveProblem::Other;
+    return saved;
 }
 
 void UserPreferences::ApplyFeedbackSettings() const {
@@ -116,8 +134,11 @@ bool UserPreferences::SaveLocal(const std::string& data) {
         Log::Error("[Save System] User Preferences not saved: no persistent data folder");
         return false;
     }
-    const files::WriteResult result = files::WriteWholeAtomic(path, data);
+    // Through a link to the file it leads to, replaced atomically beside it: replacing the
+    // link with a plain file would leave the file it leads to stale.
+    const files::WriteResult result = files::WriteWholeAtomic(files::FinalTarget(path), data);
     if (!result.ok) {
+        lastWriteError = result.errorNumber;
         Log::Error("[Save System] User Preferences not saved: " + result.error);
         return false;
     }

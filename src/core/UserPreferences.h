@@ -59,16 +59,25 @@ public:
     // empty when it saves.
     const std::string& MemoryOnlyReason() const { return memoryOnly; }
 
+    // What kept the last save from reaching the file, for the player: None after a save that
+    // went through (and before the first), Other when this run keeps the record in memory
+    // only or the cause is none of the others.
+    enum class SaveProblem { None, DiskFull, ReadOnly, Other };
+    SaveProblem LastSaveProblem() const { return saveProblem; }
+
     static void BindMethods();
 
 protected:
     void Awake() override { Load(); }
-    // Writes `data` as the whole content of the file.
+    // Writes `data` as the whole content of the file; on a failure, sets lastWriteError to
+    // the errno of the step that failed (when there is one).
     virtual bool SaveLocal(const std::string& data);
+    int lastWriteError = 0;
 
 private:
     std::filesystem::path path;
     std::string memoryOnly;
+    SaveProblem saveProblem = SaveProblem::None;
 
     void InitializePlayerData();
     std::string GetEncryptedPlayerData() const;

@@ -1,12 +1,14 @@
 #include "localisation/LanguageController.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "core/GameSettings.h"
 #include "engine/scene/Engine.h"
+#include "engine/system/Files.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
 #include "engine/templates/ClassBuilder.h"
@@ -23,7 +25,93 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
+// The offset of the first byte of `text` that breaks UTF-8, or npos when it is all UTF-8.
+std::size_t FirstNonUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + length > text.size()) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
+
+std::string LanguageController::CheckShippedTables(std::span<const std::string_view> required) {
+    struct Table {
+        std::string file;
+        IniReader reader;
+    };
+    std::vector<Table> tables;
+    for (const SystemLanguage language : GameLanguage::availableLanguages) {
+        std::string path(LANGUAGE_DIRECTIORY);
+        path += LANGUAGE_FILE_PREFIX;
+        path += ToString(language);
+        const std::filesystem::path file =
+            Resources::Locate(path).value_or(Resources::Root() / (path + std::string(Resources::TEXT_EXTENSIONS[0])));
+        const std::string name = file.string();
+        auto broken = [&](const std::string& what) { return "broken string table " + name + ": " + what; };
+        const files::ReadResult read = files::ReadWholeChecked(file, IniReader::MAX_TEXT_BYTES);
+        switch (read.status) {
+        case files::ReadResult::Status::Missing:
+            return broken("no such file");
+        case files::ReadResult::Status::Failed:
+            return broken("cannot be read (" + (read.error.empty() ? std::string("out of memory") : read.error) + ")");
+        case files::ReadResult::Status::TooLarge:
+            return broken("over the limit of " + std::to_string(IniReader::MAX_TEXT_BYTES) + " bytes");
+        case files::ReadResult::Status::Read:
+            break;
+        }
+        if (const std::size_t at = FirstNonUtf8(read.content); at != std::string_view::npos)
+            return broken("not UTF-8 text (byte " + std::to_string(at) + ")");
+        Table table{name, {}};
+        table.reader.Open(read.content);
+        if (table.reader.SectionNames().empty()) return broken("no section");
+        for (const std::string& section : table.reader.SectionNames())
+            if (table.reader.ReadValue(section, LANGUAGE_KEY, "").empty())
+                return broken("the section [" + section + "] has no " + std::string(LANGUAGE_KEY) + " (or an empty one)");
+        tables.push_back(std::move(table));
+    }
+    // A section one table has and another lacks is a label left blank in one language.
+    for (const Table& table : tables)
+        for (const Table& other : tables)
+            for (const std::string& section : other.reader.SectionNames())
+                if (table.reader.KeysOf(section).empty())
+                    return "broken string table " + table.file + ": no section [" + section + "], which " +
+                           std::filesystem::path(other.file).filename().string() + " has";
+    for (const Table& table : tables)
+        for (const std::string_view section : required)
+            if (table.reader.KeysOf(section).empty())
+                return "broken string table " + table.file + ": no section [" + std::string(section) + "]";
+    return {};
+}
 
 void LanguageController::BindMethods() {
     Registry::Class<LanguageController>("LanguageController");

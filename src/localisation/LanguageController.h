@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,13 @@ public:
     static SystemLanguage ChoiceFromSetting(std::string_view setting);
 
     static void BindMethods();
+
+    // Checks the game's own string tables, one per language it speaks, as the start checks
+    // the templates: each must be there and readable, within the reader's limit, UTF-8 text,
+    // with a non-empty text in every section, and with the sections of the others and those
+    // of `required` (the ones the code names). "" when they are sound, else the file and what
+    // is wrong. A missing table still reads as an empty one for every other caller.
+    static std::string CheckShippedTables(std::span<const std::string_view> required);
 
 protected:
     void Awake() override;

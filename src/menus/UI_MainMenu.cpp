@@ -6,6 +6,8 @@
 #include "engine/scene/Tween.h"
 #include "engine/system/Log.h"
 #include "engine/templates/ClassBuilder.h"
+#include "engine/ui/Text.h"
+#include "localisation/LanguageController.h"
 #include "menus/UI_Background.h"
 #include "menus/UI_DynamicPanelCreation.h"
 #include "widgets/UI_Button.h"
@@ -21,6 +23,7 @@ void UI_MainMenu::BindMethods() {
         .Field("quickGameButton", &UI_MainMenu::quickGameButton)
         .Field("optionsButton", &UI_MainMenu::optionsButton)
         .Field("adultsGameButton", &UI_MainMenu::adultsGameButton)
+        .Field("saveNotice", &UI_MainMenu::saveNotice)
         .Handler("OnQuickGameButtonPressed", &UI_MainMenu::OnQuickGameButtonPressed)
         .Handler("OnAdultsGameButtonPressed", &UI_MainMenu::OnAdultsGameButtonPressed)
         .Handler("OnOptionsButtonPressed", &UI_MainMenu::OnOptionsButtonPressed)
@@ -37,6 +40,30 @@ void UI_MainMenu::Awake() {
 // if one is needed, is created above the menu.
 void UI_MainMenu::Start() {
     RODO::TryOpenRODOPanel();
+    UpdateSaveNotice();
+}
+
+void UI_MainMenu::Update() {
+    UpdateSaveNotice();
+}
+
+void UI_MainMenu::UpdateSaveNotice() {
+    Text* notice = saveNotice.Get();
+    if (!notice) return;
+    using Problem = UserPreferences::SaveProblem;
+    const UserPreferences* preferences = UserPreferences::instance();
+    const Problem problem = preferences ? preferences->LastSaveProblem() : Problem::None;
+    const int show = inFront && problem != Problem::None ? static_cast<int>(problem) : -1;
+    if (show == noticeShown) return;
+    noticeShown = show;
+    if (show >= 0) {
+        const std::string_view section = problem == Problem::DiskFull   ? SAVE_FAILED_DISK_FULL_SECTION
+                                         : problem == Problem::ReadOnly ? SAVE_FAILED_READ_ONLY_SECTION
+                                                                        : SAVE_FAILED_SECTION;
+        if (const LanguageController* texts = LanguageController::instance())
+            notice->text = texts->GetStringWithSpaces(section);
+    }
+    notice->Owner()->SetActive(show >= 0);
 }
 
 Routine UI_MainMenu::WaitToBumpQuickGameButton() {
@@ -93,6 +120,8 @@ UI_DynamicPanelCreation* UI_MainMenu::OpenPanel(const TemplateRef& prefab, Scene
 }
 
 void UI_MainMenu::FadeOutCanvas() {
+    inFront = false;
+    UpdateSaveNotice();
     SetButtonsInteraction(false);
     Tween::Value(this, 1.f, 0.f, FADE_SECONDS).OnUpdate(&UI_MainMenu::FadingCanvasTween);
 }
@@ -102,6 +131,8 @@ void UI_MainMenu::FadeInCanvas() {
     if (UI_Background* background = Owner()->GetEngine().FindFirst<UI_Background>())
         background->ChangeBackgroundColorsToDefault();
     SetButtonsInteraction(true);
+    inFront = true;
+    UpdateSaveNotice();
     Tween::Value(this, 0.f, 1.f, FADE_SECONDS).OnUpdate(&UI_MainMenu::FadingCanvasTween);
 }
 

@@ -158,6 +158,20 @@ TEST(CommandLine, VersionIsPrintedAndExitsCleanly) {
     EXPECT_EQ(VersionText(), std::string("twinsay ") + TWINSAY_VERSION);
 }
 
+// A huge value is quoted as a short excerpt: the message stays one short line.
+TEST(CommandLine, AHugeValueIsQuotedShort) {
+    const std::string huge(100000, 'x');
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--language", huge}, {"--region", huge}, {"--seed", huge},
+                                               {"--size", huge}, {"--quit-after", huge}, {"--" + huge}}) {
+        const auto r = Parse(args);
+        EXPECT_FALSE(r.run);
+        EXPECT_EQ(r.exitCode, EXIT_USAGE);
+        EXPECT_LT(r.message.size(), 300u) << r.message.substr(0, 400);
+        EXPECT_NE(r.message.find("xxxx"), std::string::npos) << r.message.substr(0, 400);
+    }
+}
+
 TEST(CommandLine, HelpExitsCleanly) {
     const auto r = Parse({"--help"});
     EXPECT_FALSE(r.run);

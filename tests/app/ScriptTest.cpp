@@ -86,6 +86,41 @@ TEST(Script, ErrorsNameTheLine) {
     }
 }
 
+// Whatever was given, an error stays one short line: a 1 MB `wait` value used to come back
+// whole. Values out of range name the range.
+TEST(Script, ErrorsQuoteAShortExcerptAndNameTheLimit) {
+    const std::string huge(1 << 20, '9');
+    const std::string hugeWord(1 << 20, 'x');
+    struct Case {
+        std::string line;
+        std::string message; // a piece of the error
+    };
+    const std::vector<Case> cases = {
+        {"wait " + huge, "wait needs a number of seconds from 0 to 86400 (a day), got '9999"},
+        {"wait 100000", "wait needs a number of seconds from 0 to 86400 (a day), got '100000'"},
+        {"frames " + huge, "frames needs a whole number from 0 to 10000000, got '9999"},
+        {"frames 20000000", "from 0 to 10000000, got '20000000'"},
+        {"tap 5e40,1200", "'5e40,1200' is a point off the screen (at most 1000000 reference units"},
+        {"tap @" + hugeWord + ".-", "is not @Handler"},
+        {"tap /" + hugeWord, "is not a scene path"},
+        {"key " + hugeWord, "unknown key 'xxx"},
+        {hugeWord, "unknown command 'xxx"},
+        {"wait 1\x01\x02" + std::string(100, '5'), "got '1??555"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 30));
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.line + "\n", "run.txt", error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        // A cut excerpt says how long the whole was.
+        if (c.line.size() > 1000) {
+            EXPECT_NE(error.find("...' (104857"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(Script, MoveTakesATargetLikeDown) {
     std::string error;
     const auto script = ParseScript("down @Play\nmove 540,2000\nmove Canvas/Away\nup\n", "s.txt", error);

@@ -1,6 +1,7 @@
 // The built game started on a copy of its assets in which one template (or what a template
 // loads) is broken: it must refuse to start, with status 1 and a message that names the file
-// and what is wrong, before it writes anything; an intact copy starts as usual.
+// and what is wrong, before it writes anything; an intact copy starts as usual. So with a
+// string table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
         // A question bank the round template loads holds no question.
         BrokenCase{"EmptyQuestionBank", [](const fs::path& a) { Write(a / "questions/Standard_English.txt", "\n"); },
                    "templates/QuickGame.json", "Standard_English"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// The string tables are checked the same way: a missing or damaged one used to leave every
+// label blank, with status 0 and no word. Both languages' tables are checked, whichever the
+// run speaks.
+class BrokenStringTable : public BrokenTemplate {};
+
+TEST_P(BrokenStringTable, StopsTheStartNamingTheFileAndTheFault) {
+    const BrokenCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(c.breakIt(dir / "assets"));
+    const BinaryResult run = Start();
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string line = "twinsay: broken string table " + (dir / "assets" / c.file).generic_string() + ": ";
+    const auto at = run.output.find(line);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string rest = run.output.substr(at + line.size(), run.output.find('\n', at) - at - line.size());
+    EXPECT_NE(rest.find(c.reason), std::string::npos) << rest;
+    EXPECT_FALSE(fs::exists(dir / "data" / "userPreferences.dat"));
+    EXPECT_EQ(run.output.find("[Save System]"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenStringTable,
+    ::testing::Values(
+        BrokenCase{"MissingEnglish", [](const fs::path& a) { fs::remove(a / "Languages/Strings_English.ini"); },
+                   "Languages/Strings_English.ini", "no such file"},
+        BrokenCase{"EmptyPolish", [](const fs::path& a) { Write(a / "Languages/Strings_Polish.ini", ""); },
+                   "Languages/Strings_Polish.ini", "no section"},
+        BrokenCase{"TruncatedPolish",
+                   [](const fs::path& a) {
+                       const fs::path p = a / "Languages/Strings_Polish.ini";
+                       const std::string text = Read(p);
+                       Write(p, text.substr(0, text.size() / 2));
+                   },
+                   "Languages/Strings_Polish.ini", "which Strings_English.ini has"},
+        BrokenCase{"AnEmptyText",
+                   [](const fs::path& a) {
+                       Replace(a / "Languages/Strings_English.ini", "text=Quick game", "text=");
+                   },
+                   "Languages/Strings_English.ini", "has no text"},
+        BrokenCase{"NotUtf8",
+                   [](const fs::path& a) {
+                       Replace(a / "Languages/Strings_Polish.ini", "Pytanie", std::string("Pyt\xB1nie"));
+                   },
+                   "Languages/Strings_Polish.ini", "not UTF-8 text"},
+        // Both tables lack a section the code itself asks for (the question caption's).
+        BrokenCase{"ASectionTheCodeNames",
+                   [](const fs::path& a) {
+                       Replace(a / "Languages/Strings_English.ini", "[QuickGame_QuestionNumber]", "[QuickGame_Number]");
+                       Replace(a / "Languages/Strings_Polish.ini", "[QuickGame_QuestionNumber]", "[QuickGame_Number]");
+                   },
+                   "Languages/Strings_English.ini", "no section [QuickGame_QuestionNumber]"},
+        BrokenCase{"AFolderInItsPlace",
+                   [](const fs::path& a) {
+                       fs::remove(a / "Languages/Strings_Polish.ini");
+                       fs::create_directories(a / "Languages/Strings_Polish.ini");
+                   },
+                   "Languages/Strings_Polish.ini", "cannot be read"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 // The same copy, intact, starts and saves as usual: the check refuses nothing that is sound.

@@ -1,7 +1,7 @@
 // One running game per data folder. Two copies on one folder used to undo each other's
 // changes (each writes its whole record) and to trip over each other's temporary file; now
-// the second copy stops before it reads or writes anything, whatever the lock file's state,
-// and a copy killed outright never leaves the folder locked. Leftovers in the folder never
+// the second copy stops before it reads or writes anything, whatever sits at the name of the
+// lock file earlier versions used, and a copy killed outright never leaves the folder locked. Leftovers in the folder never
 // stand in the way of saving, and the sweep at start-up removes only the game's own.
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST_F(DataFolderLock, ACopyKilledOutrightLeavesTheFolderFree) {
     first->Signal(SIGKILL);
     EXPECT_EQ(first->Wait(30.0), -1);
     EXPECT_EQ(first->TermSignal(), SIGKILL);
-    ASSERT_TRUE(fs::exists(Data() / ".twinsay.lock")) << "the lock file stays; only the kernel's lock goes";
+    EXPECT_FALSE(fs::exists(Data() / ".twinsay.lock")) << "the folder is locked, no file is made for it";
 
     const e2e::BinaryResult next = e2e::RunTwinsay(Headless({"--quit-after", "0"}));
     EXPECT_EQ(next.status, 0) << next.output;
@@ -156,6 +156,79 @@ TEST_F(DataFolderLock, NoLeftoverBlocksSaving) {
         for (const std::string& name : Names(Data()))
             if (name != c.name && name != "userPreferences.dat" && name != ".twinsay.lock")
                 ADD_FAILURE() << "left behind: " << name;
+        if (HasFailure()) return;
+    }
+}
+
+// The lock is the folder's own: every copy takes it the same way, whoever runs it and
+// whatever happens to a file in the folder. A lock file that one user could open and another
+// could not (mode 000) used to give the two copies two different locks, and a lock file
+// deleted or replaced during a run let a second copy lock the new one.
+class DataFolderLockAcrossUsers : public GameRun {
+protected:
+    static constexpr const char* NOBODY[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+    void SetUp() override {
+        GameRun::SetUp();
+        fs::create_directories(Data());
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(Data().c_str(), 0777); // a folder both users may write in
+    }
+    // The game's argument vector as nobody when `asNobody`, else as this user.
+    static std::vector<std::string> As(bool asNobody, std::vector<std::string> argv) {
+        if (asNobody) argv.insert(argv.begin(), std::begin(NOBODY), std::end(NOBODY));
+        return argv;
+    }
+    std::vector<std::string> LongRun() const { return Game(Headless({"--quit-after", "1000000"})); }
+};
+
+TEST_F(DataFolderLockAcrossUsers, ASecondCopyIsRefusedWhateverHappensToTheLockFile) {
+    const bool root = ::geteuid() == 0;
+    const fs::path lock = Data() / ".twinsay.lock";
+    struct Case {
+        const char* what;
+        bool firstAsNobody, secondAsNobody;
+        std::function<void()> before;  // before the first copy starts
+        std::function<void()> during;  // once it runs
+    };
+    const std::vector<Case> cases = {
+        {"a lock file of mode 000, the owner first", false, true, [&] { WriteBytes(lock, ""); ::chmod(lock.c_str(), 0); },
+         [] {}},
+        {"a lock file of mode 000, the other user first", true, false,
+         [&] { WriteBytes(lock, ""); ::chmod(lock.c_str(), 0); }, [] {}},
+        {"the lock file deleted during the run", false, false, [&] { WriteBytes(lock, ""); },
+         [&] { fs::remove(lock); }},
+        {"the lock file replaced during the run", false, false, [&] { WriteBytes(lock, ""); },
+         [&] {
+             WriteBytes(Data() / "new-lock", "");
+             fs::rename(Data() / "new-lock", lock);
+         }},
+        {"a copy run as another user, the lock file deleted", true, true, [] {}, [&] { fs::remove(lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!root && (c.firstAsNobody || c.secondAsNobody)) continue; // needs root, to run as nobody
+        for (const std::string& name : Names(Data()))
+            fs::remove_all(Data() / name);
+        c.before();
+
+        Spawned first(As(c.firstAsNobody, LongRun()));
+        ASSERT_TRUE(first.WaitForOutput("(singleton) UserPreferences", 30.0)) << first.output;
+        if (first.output.find("setpriv: ") != std::string::npos) GTEST_SKIP() << first.output;
+        EXPECT_NE(first.output.find("locked for this run"), std::string::npos) << first.output;
+        c.during();
+
+        const e2e::BinaryResult second = e2e::RunProgram(As(c.secondAsNobody, Game(Headless({"--quit-after", "1"}))));
+        EXPECT_EQ(second.status, 1) << second.output;
+        EXPECT_NE(second.output.find("twinsay: the game is already running with the data folder"), std::string::npos)
+            << second.output;
+        EXPECT_EQ(second.output.find("User Preferences"), std::string::npos) << "it read or saved: " << second.output;
+
+        first.Signal(SIGTERM);
+        EXPECT_EQ(first.Wait(30.0), 0) << first.output;
+        // Once the first has gone, either user plays.
+        const e2e::BinaryResult after = e2e::RunProgram(As(c.secondAsNobody, Game(Headless({"--quit-after", "0"}))));
+        EXPECT_EQ(after.status, 0) << after.output;
         if (HasFailure()) return;
     }
 }

@@ -60,7 +60,7 @@ TEST_F(LogFile, TheGamesOwnFilesAndDeadEndsAreRefused) {
         EXPECT_EQ(Count(run.output, "twinsay: --log: "), 1) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(ReadBytes(File()), record);
-        EXPECT_EQ(Names(Data()), (std::set<std::string>{".twinsay.lock", "userPreferences.dat"}));
+        EXPECT_EQ(Names(Data()), (std::set<std::string>{"userPreferences.dat"}));
         if (HasFailure()) return;
     }
 
@@ -127,6 +127,58 @@ TEST_F(LogFile, AWriteErrorIsToldOnce) {
     EXPECT_EQ(Count(run->output, "twinsay: --log: "), 1) << run->output;
     EXPECT_EQ(Count(run->output, "twinsay: --log: cannot write " + fifo.string() + ": Broken pipe"), 1)
         << run->output;
+}
+
+// A script's `dump` and `shot` are refused the same files as --log: a dump over the record
+// used to replace a player's 42 rounds with a scene's JSON. Refused before the game starts,
+// with the script's line, status 2, and nothing in the folder changed.
+TEST_F(LogFile, AScriptsDumpAndShotNeverWriteTheGamesFiles) {
+    fs::create_directories(Data());
+    PlayerData played;
+    played.completedGamesNumber = 42;
+    played.howToPlayWatched = true;
+    WriteBytes(File(), FileTextOf(played));
+    WriteBytes(Data() / ".twinsay.lock", ""); // left by an earlier version
+    fs::create_symlink(File(), folder / "link-to-the-record.png");
+    fs::create_symlink("data/./userPreferences.dat", folder / "relative-link.json");
+    fs::create_directory_symlink(Data(), folder / "data-by-another-name");
+    fs::create_hard_link(File(), folder / "hard-link.jpg");
+    const auto names = Names(Data());
+
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"dump " + File().string(), "is the game's player data file"},
+        {"dump " + (folder / "relative-link.json").string(), "is the game's player data file"},
+        {"shot " + (folder / "link-to-the-record.png").string(), "is the game's player data file"},
+        {"shot " + (folder / "hard-link.jpg").string(), "is the game's player data file"},
+        {"dump " + (folder / "data-by-another-name" / "userPreferences.dat").string(), "is the game's player data file"},
+        {"dump " + (Data() / ".twinsay.lock").string(), "is the data folder's lock file"},
+        {"dump " + (Data() / "userPreferences.dat.tmp-AbC123").string(), "is one of the game's player data files"},
+    };
+    const fs::path script = folder / "script.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteBytes(script, "wait 0.1\n" + c.line + "\n");
+        const e2e::BinaryResult run = e2e::RunTwinsay(Headless({"--script", script.string()}), {}, 20.0);
+        EXPECT_EQ(run.status, 2) << run.output;
+        const std::string word = c.line.substr(0, 4);
+        EXPECT_NE(run.output.find("twinsay: " + script.string() + ":2: " + word + ": "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(std::string(c.message) + "; name another file"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("User Preferences"), std::string::npos) << "the game started: " << run.output;
+        EXPECT_EQ(RecordIn(*ReadBytes(File())), played);
+        EXPECT_EQ(Names(Data()), names);
+        if (HasFailure()) return;
+    }
+    // Any other file is written as before.
+    WriteBytes(script, "dump " + (folder / "scene.json").string() + "\nshot " + (folder / "scene.png").string() + "\n");
+    const e2e::BinaryResult run = e2e::RunTwinsay(Headless({"--script", script.string()}), {}, 20.0);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(folder / "scene.json"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "scene.png"));
+    EXPECT_EQ(RecordIn(*ReadBytes(File())), played);
 }
 
 } // namespace

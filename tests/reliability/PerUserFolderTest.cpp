@@ -45,6 +45,27 @@ TEST(PerUserDataFolder, FollowsTheXdgRule) {
             << c.accountHome;
 }
 
+// Only a home folder that exists is a place for the data folder: the game never makes one.
+TEST(PerUserDataFolder, NeedsAHomeFolderThatExists) {
+    const auto existing = [](const std::string& folder) { return folder == "/home/a" || folder == "/home/p"; };
+    struct Case {
+        const char* xdgDataHome;
+        const char* home;
+        const char* accountHome;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "/home/a", "/home/p", "/home/a/.local/share/twinsay"},
+        {nullptr, "/nonexistent", "/home/p", ""},
+        {nullptr, nullptr, "/nonexistent", ""},
+        {nullptr, "relative", "/home/p", "/home/p/.local/share/twinsay"},
+        {"/x/data", "/nonexistent", "", "/x/data/twinsay"}, // named outright: made as XDG has it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlDevice::PerUserDataFolder(c.xdgDataHome, c.home, c.accountHome, existing), c.expected)
+            << (c.home ? c.home : "(unset)") << " " << c.accountHome;
+}
+
 class DefaultDataFolder : public GameRun {
 protected:
     void SetUp() override {
@@ -86,6 +107,7 @@ TEST_F(DefaultDataFolder, TheDefaultDataFolderIsNeverTheCurrentOne) {
         SCOPED_TRACE(c.set.front() + " " + c.set.back());
         fs::remove_all(home);
         fs::remove_all(xdg);
+        fs::create_directories(home); // a home folder is there; what is below it is made
         const e2e::BinaryResult run = RunIn(c.unset, c.set, {"--headless", "--region", "US", "--quit-after", "0"});
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(fs::is_regular_file(c.expected / "userPreferences.dat")) << run.output;
@@ -96,7 +118,8 @@ TEST_F(DefaultDataFolder, TheDefaultDataFolderIsNeverTheCurrentOne) {
 
 // As an account whose home folder does not exist (nobody's is /nonexistent), with no folder
 // in the environment: nothing is written anywhere, and the log says the record is in memory
-// only.
+// only. As root, a HOME that does not exist used to be made, folders and all (a new folder in
+// /): now nothing is made.
 TEST_F(DefaultDataFolder, WithoutAnyUsableFolderTheRecordStaysInMemory) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the game as nobody";
     const e2e::BinaryResult run =
@@ -105,10 +128,17 @@ TEST_F(DefaultDataFolder, WithoutAnyUsableFolderTheRecordStaysInMemory) {
     if (run.status == -1 && run.output.find("cannot start") != std::string::npos)
         GTEST_SKIP() << "setpriv is not installed: " << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Cannot create the data folder /nonexistent/.local/share/twinsay"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("No per-user folder for the game"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("kept in memory only"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Saving User Preferences"), std::string::npos) << run.output;
+    EXPECT_TRUE(Names(cwd).empty());
+
+    const fs::path gone = folder / "gone";
+    const e2e::BinaryResult asRoot = RunIn({"XDG_DATA_HOME"}, {"HOME=" + gone.string()},
+                                           {"--headless", "--region", "US", "--quit-after", "0"});
+    EXPECT_EQ(asRoot.status, 0) << asRoot.output;
+    EXPECT_NE(asRoot.output.find("No per-user folder for the game"), std::string::npos) << asRoot.output;
+    EXPECT_FALSE(fs::exists(gone)) << "a home folder was made";
     EXPECT_TRUE(Names(cwd).empty());
 }
 

@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT end a run as closing the window does, headless runs included: SDL's
+// SIGTERM, SIGINT and SIGHUP end a run as closing the window does, headless runs included: SDL's
 // handlers used to swallow both there (a headless run reads no events), so `timeout` could
 // not stop a long script. The exit status is 0, as after any normal end: the record is
 // saved at every change, so nothing is lost.
@@ -24,7 +24,9 @@ TEST_F(Signals, EndARunAsANormalStop) {
     const fs::path paused = folder / "paused.txt";
     std::ofstream(paused) << "wait 1\npause\nwait 86400\n";
 
-    const std::vector<std::pair<int, const char*>> signals = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    // SIGHUP, a closed terminal, used to kill the game at once.
+    const std::vector<std::pair<int, const char*>> signals = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     struct Run {
         const char* what;
         std::vector<std::string> args;
@@ -56,6 +58,36 @@ TEST_F(Signals, EndARunAsANormalStop) {
             EXPECT_TRUE(Record()) << "the record is there as saved";
             if (HasFailure()) return;
         }
+}
+
+// A stop between a script's commands: `shot` and `dump` run no frame, so a script of them
+// used to go on to its end after SIGTERM (five large shots, all written, 15 s later).
+TEST_F(Signals, StopAScriptBetweenItsShotsAndDumps) {
+    constexpr int SHOTS = 40;
+    const fs::path shots = folder / "shots";
+    fs::create_directories(shots);
+    const fs::path script = folder / "shots.txt";
+    {
+        std::ofstream out(script);
+        for (int i = 0; i < SHOTS; ++i)
+            out << "shot " << (shots / ("s" + std::to_string(i) + ".png")).string() << "\n"
+                << "dump " << (shots / ("d" + std::to_string(i) + ".json")).string() << "\n";
+    }
+    for (const auto& [signal, name] :
+         std::vector<std::pair<int, std::string>>{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        for (const auto& entry : fs::directory_iterator(shots))
+            fs::remove(entry.path());
+        Spawned run(Game(Headless({"--size", "1080x2340", "--script", script.string()})));
+        ASSERT_TRUE(run.WaitForOutput("Screenshot " + (shots / "s0.png").string(), 30.0)) << run.output;
+        run.Signal(signal);
+        EXPECT_EQ(run.Wait(30.0), 0) << run.output;
+        EXPECT_NE(run.output.find("[App] Stopped by " + name), std::string::npos) << run.output;
+        // The command under way when the signal came is finished, and no other.
+        const auto written = std::distance(fs::directory_iterator(shots), fs::directory_iterator());
+        EXPECT_LE(written, 3) << run.output;
+        EXPECT_TRUE(Record());
+    }
 }
 
 } // namespace

@@ -204,8 +204,8 @@ TEST_F(UnreadableDataRun, ADamagedFileIsNeverOverwrittenWhenNoCopyCanBeKept) {
     EXPECT_EQ(ReadBytes(File()), "damaged");
     EXPECT_NE(run.output.find("1000 unreadable copies are there already"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("memory only"), std::string::npos) << run.output;
-    EXPECT_EQ(Names(Data()).size(), static_cast<std::size_t>(UserPreferences::MAX_UNREADABLE_COPIES) + 2)
-        << "the record, the copies and the lock file, nothing more";
+    EXPECT_EQ(Names(Data()).size(), static_cast<std::size_t>(UserPreferences::MAX_UNREADABLE_COPIES) + 1)
+        << "the record and the copies, nothing more";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,8 @@ SdlDevice::SdlDevice(Options opts) : options(std::move(opts)) {
 #if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__) && !defined(__APPLE__)
     // On a Unix desktop the locale variables are the system's answer, in gettext's order; SDL
     // reads only LANG and LANGUAGE there.
-    const LocalePreference preferred = LocalePreferenceFromEnvironment(LocaleEnvironmentOfProcess());
+    const LocalePreference preferred =
+        LocalePreferenceFromEnvironment(LocaleEnvironmentOfProcess(), options.spokenLanguages);
     if (!preferred.languageCode.empty()) {
         systemLanguage = LanguageNameFromCode(preferred.languageCode);
         if (preferred.region && !preferred.region->empty()) systemRegion = preferred.region;
@@ -41,9 +43,19 @@ SdlDevice::SdlDevice(Options opts) : options(std::move(opts)) {
 #else
     // Elsewhere SDL asks the system itself.
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        if (locales[0].language) {
-            systemLanguage = LanguageNameFromCode(locales[0].language);
-            if (locales[0].country && *locales[0].country) systemRegion = std::string(locales[0].country);
+        // The first of the list the game speaks, else the first.
+        const SDL_Locale* chosen = locales[0].language ? &locales[0] : nullptr;
+        for (const SDL_Locale* l = locales; chosen && l->language; ++l) {
+            const std::string name = LanguageNameFromCode(l->language);
+            if (std::find(options.spokenLanguages.begin(), options.spokenLanguages.end(), name) !=
+                options.spokenLanguages.end()) {
+                chosen = l;
+                break;
+            }
+        }
+        if (chosen) {
+            systemLanguage = LanguageNameFromCode(chosen->language);
+            if (chosen->country && *chosen->country) systemRegion = std::string(chosen->country);
             source = "the system";
         }
         SDL_free(locales);
@@ -94,13 +106,16 @@ std::string AccountHome() {
 
 } // namespace
 
-std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home,
-                                         const std::string& accountHome) {
+std::string SdlDevice::PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome,
+                                         const std::function<bool(const std::string&)>& isFolder) {
     // As the XDG base directory rule has it: XDG_DATA_HOME only when it is an absolute path,
     // else ~/.local/share.
     if (std::string base = UsableBase(xdgDataHome); !base.empty()) return base + "/twinsay";
     for (const char* h : {home, accountHome.c_str()})
-        if (std::string base = UsableBase(h); !base.empty()) return base + "/.local/share/twinsay";
+        if (std::string base = UsableBase(h); !base.empty()) {
+            if (isFolder && !isFolder(base)) return {};
+            return base + "/.local/share/twinsay";
+        }
     return {};
 }
 
@@ -111,8 +126,14 @@ std::string SdlDevice::DataFolder() const {
         const char* home = std::getenv("HOME");
         // The password database only when the environment names no folder: asking it may
         // go as far as a directory service.
-        path = PerUserDataFolder(xdgDataHome, home, {});
-        if (path.empty()) path = PerUserDataFolder(xdgDataHome, home, AccountHome());
+        const auto isFolder = [](const std::string& folder) {
+            std::error_code ec;
+            return std::filesystem::is_directory(folder, ec);
+        };
+        if (!UsableBase(xdgDataHome).empty() || !UsableBase(home).empty())
+            path = PerUserDataFolder(xdgDataHome, home, {}, isFolder);
+        else
+            path = PerUserDataFolder(xdgDataHome, home, AccountHome(), isFolder);
     }
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -125,8 +146,8 @@ std::string SdlDevice::PersistentDataPath() const {
     const std::string path = DataFolder();
     if (path.empty()) {
         // Never the current folder, never the root: the game plays on with nothing saved.
-        Log::Error("No per-user folder for the game: XDG_DATA_HOME and HOME name no folder, and the "
-                   "account has no home folder; the player data is kept in memory only");
+        Log::Error("No per-user folder for the game: XDG_DATA_HOME names none, and the home folder (HOME, "
+                   "else the account's) is not given or does not exist; the player data is kept in memory only");
         return dataPath;
     }
     std::error_code ec;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/system/Device.h"
 
@@ -15,6 +17,10 @@ public:
         std::optional<std::string> language; // overrides the system language (an English name)
         std::optional<std::string> region;   // overrides the region, passed on as given
         bool openBrowser = true;             // false: web addresses are logged, not opened (headless)
+        // The languages the game has texts for (English names). Of the system's list of
+        // preferred languages, the first of these is taken; without any, the first the table
+        // of LanguageNames knows. Empty: the first known, whatever it is.
+        std::vector<std::string> spokenLanguages;
     };
 
     explicit SdlDevice(Options options);
@@ -32,9 +38,11 @@ public:
     // The per-user data folder on Linux: $XDG_DATA_HOME/twinsay when XDG_DATA_HOME is an
     // absolute path, else <home>/.local/share/twinsay with $HOME, or when HOME is unset, empty
     // or relative, the account's home folder from the password database. A home of "/" does
-    // not count. "" when nothing is left.
-    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home,
-                                         const std::string& accountHome);
+    // not count. "" when nothing is left, and when the home folder taken is not a folder that
+    // exists (`isFolder` says; the game never makes a home folder, such as /nonexistent for a
+    // service account run as root). Without `isFolder`, any home counts.
+    static std::string PerUserDataFolder(const char* xdgDataHome, const char* home, const std::string& accountHome,
+                                         const std::function<bool(const std::string&)>& isFolder = {});
     // Only https addresses are handed to the browser; anything else is refused and logged.
     bool OpenUrl(const std::string& url) override;
     // The browser: the Web Share API, else the clipboard. The desktop: the clipboard (headless

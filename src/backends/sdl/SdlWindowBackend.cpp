@@ -8,6 +8,17 @@
 
 #include <string>
 
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
 #include "backends/sdl/SdlDevice.h"
 #include "backends/sdl/SdlRenderer.h"
 #include "backends/sdl/SdlScreenshot.h"
@@ -114,6 +125,169 @@ std::string NoDisplay() {
     return "no display to open a window on (" + why + "); run with --headless to play without a window";
 }
 
+constexpr const char* HEADLESS_HINT = "; run with --headless to play without a window";
+
+bool Listed(const std::string& drivers, const char* driver) {
+    std::size_t at = 0;
+    while (at <= drivers.size()) {
+        const std::size_t comma = std::min(drivers.find(',', at), drivers.size());
+        if (SDL_strcasecmp(drivers.substr(at, comma - at).c_str(), driver) == 0) return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
+// The displays SDL is asked to open, for the messages: "the display :0", "the Wayland
+// display wayland-0", both, or "the display" when neither variable is set.
+std::string DisplaysNamed(const std::string& drivers, bool* several) {
+    std::string named;
+    *several = false;
+    if (Set("DISPLAY") && Listed(drivers, "x11")) named = std::string("the display ") + SDL_getenv("DISPLAY");
+    if (Set("WAYLAND_DISPLAY") && Listed(drivers, "wayland")) {
+        *several = !named.empty();
+        named += std::string(named.empty() ? "" : " and ") + "the Wayland display " + SDL_getenv("WAYLAND_DISPLAY");
+    }
+    return named.empty() ? std::string("the display") : named;
+}
+
+// Watches the opening of the window from a thread of its own: a display that accepts the
+// connection and then never answers blocks SDL inside a read with no time limit, and a stop
+// asked for meanwhile could never be acted on. Either ends the process from here, with one
+// line on standard error (the descriptor it had when the watch began: SDL's start may have
+// it redirected). The kernel lets go of the data folder's lock with the process.
+class OpeningWatch {
+public:
+    OpeningWatch(const SdlWindowBackend::Options& options, std::string displays, bool several)
+        : stopNow(options.stopNow), stopStatus(options.stopStatus), seconds(options.displayAnswerSeconds),
+          silentLine("twinsay: " + displays + (several ? " do" : " does") + " not answer" + HEADLESS_HINT + "\n") {
+        out = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        thread = std::thread([this] { Watch(); });
+    }
+    ~OpeningWatch() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            over = true;
+        }
+        woken.notify_one();
+        thread.join();
+        if (out >= 0) (void)::close(out);
+    }
+    OpeningWatch(const OpeningWatch&) = delete;
+    OpeningWatch& operator=(const OpeningWatch&) = delete;
+
+    // The display has answered all it had to: no time limit from now on.
+    void DisplayAnswered() {
+        const std::lock_guard<std::mutex> hold(mutex);
+        displayDone = true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Watch() {
+        std::unique_lock<std::mutex> hold(mutex);
+        while (!over) {
+            woken.wait_for(hold, std::chrono::milliseconds(20));
+            if (over) return;
+            if (stopNow) {
+                if (const std::string line = stopNow(); !line.empty()) End(line + "\n", stopStatus);
+            }
+            if (!displayDone && Clock::now() >= deadline) End(silentLine, 1);
+        }
+    }
+    [[noreturn]] void End(const std::string& line, int status) const {
+        const int fd = out >= 0 ? out : STDERR_FILENO;
+        std::size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(status);
+    }
+
+    const std::function<std::string()> stopNow;
+    const int stopStatus;
+    const double seconds;
+    const std::string silentLine;
+    int out = -1;
+    Clock::time_point deadline;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool over = false, displayDone = false;
+    std::thread thread;
+};
+
+// What the process writes on standard error while SDL starts its video, kept in a file in
+// memory: the X library writes there the reason an X server gives for refusing a connection
+// (its authorisation, most often), and that reason belongs in the game's own message.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file = ::memfd_create("twinsay-sdl-stderr", MFD_CLOEXEC);
+        if (file < 0) return;
+        saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved < 0 || ::dup2(file, STDERR_FILENO) < 0) {
+            if (saved >= 0) (void)::close(saved);
+            (void)::close(file);
+            file = saved = -1;
+        }
+    }
+    ~StderrCapture() { (void)Finish(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Puts standard error back and returns what was written meanwhile.
+    std::string Finish() {
+        if (file < 0) return {};
+        std::fflush(stderr);
+        (void)::dup2(saved, STDERR_FILENO);
+        (void)::close(saved);
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        off_t at = 0;
+        while (text.size() < 65536 && (n = ::pread(file, buffer, sizeof buffer, at)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+        (void)::close(file);
+        file = saved = -1;
+        return text;
+    }
+
+private:
+    int file = -1;
+    int saved = -1;
+};
+
+// The message for an X server that refused the connection, from what the X library wrote
+// (the server's reason); "" when it wrote nothing.
+std::string RefusedBy(const std::string& written) {
+    if (!Set("DISPLAY")) return {};
+    std::string reason;
+    for (char c : written) {
+        if (c == '\n' && !reason.empty()) break;
+        if (static_cast<unsigned char>(c) >= 0x20 && reason.size() < 200) reason += c;
+    }
+    while (!reason.empty() && reason.back() == ' ')
+        reason.pop_back();
+    if (reason.empty()) return {};
+    std::string lower = reason;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string display = SDL_getenv("DISPLAY");
+    if (lower.find("authori") != std::string::npos || lower.find("cookie") != std::string::npos) {
+        const char* authority = SDL_getenv("XAUTHORITY");
+        return "the display " + display + " refuses the game's authorisation (the X server says: " + reason +
+               "); the X authority file is " +
+               (authority && *authority ? std::string(authority) : std::string("~/.Xauthority")) + HEADLESS_HINT;
+    }
+    return "the display " + display + " refuses the connection (the X server says: " + reason + ")" + HEADLESS_HINT;
+}
+
 #endif
 
 } // namespace
@@ -135,20 +309,27 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", WINDOW_CLASS, 0);
     const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool chosen = named && *named; // SDL_VIDEODRIVER: the player's choice, whatever it shows
+    const std::string drivers = chosen ? std::string(named) : DriversThatShowAWindow();
     if (!chosen) {
-        const std::string drivers = DriversThatShowAWindow();
         if (drivers.empty()) {
             error = NoDisplay();
             return false;
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     }
+    bool several = false;
+    const std::string displays = DisplaysNamed(drivers, &several);
+    OpeningWatch watch(options, displays, several);
+    StderrCapture capture;
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    const std::string written = capture.Finish();
     if (!chosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!started) {
-        error = chosen ? std::string("cannot start SDL video: ") + SDL_GetError() : NoDisplay();
+        error = RefusedBy(written);
+        if (error.empty()) error = chosen ? std::string("cannot start SDL video: ") + SDL_GetError() : NoDisplay();
         return false;
     }
+    if (!written.empty()) (void)!::write(STDERR_FILENO, written.data(), written.size());
 #else
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -189,6 +370,9 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    watch.DisplayAnswered(); // the fonts and the sound do not wait on the display
+#endif
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) rendererName = info.name;
     SDL_RenderSetVSync(renderer, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,16 @@ public:
         std::string title = "Twinsay";
         std::string fontsFolder;
         std::string soundsFolder; // the cues' files; "" = no sound
+        // How long the display has to answer while SDL starts its video and opens the window
+        // and renderer. A display that accepts the connection and never answers (a stopped X
+        // server) would otherwise block the start for ever: the process then says so on
+        // standard error and ends with status 1.
+        double displayAnswerSeconds = 5.0;
+        // Polled while the window opens: a line to end the run with, or "" to go on. With a
+        // line, the process writes it on standard error and ends at once with `stopStatus`: a
+        // call blocked on the display cannot return to let the run end as it usually does.
+        std::function<std::string()> stopNow;
+        int stopStatus = 0;
     };
 
     SdlWindowBackend();
@@ -55,7 +66,8 @@ public:
 
     // Starts SDL's video and opens the window. False with the reason when that fails, and
     // when there is no display: unless SDL_VIDEODRIVER names one, only a driver that shows a
-    // window is taken (never SDL's offscreen or dummy ones).
+    // window is taken (never SDL's offscreen or dummy ones). An X server that refuses the
+    // connection (its authorisation, most often) is told with the server's own reason.
     bool Open(const Options& options, std::string& error);
     // Pause and resume notices go to this device (window minimised/restored, app sent to the
     // background and back).

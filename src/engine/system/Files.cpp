@@ -19,6 +19,10 @@ ssize_t PosixRead(int fd, void* data, size_t size) {
     return ::read(fd, data, size);
 }
 
+int PosixFlock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
+
 namespace {
 
 // open is variadic in C; FileOps needs a fixed signature.
@@ -61,8 +65,8 @@ std::string Describe(int err) {
     return std::generic_category().message(err) + " (errno " + std::to_string(err) + ")";
 }
 
-files::WriteResult Failure(const std::string& path, const std::string& step, const std::string& cause) {
-    return {false, "Cannot write " + path + ": " + step + " failed: " + cause};
+files::WriteResult Failure(const std::string& path, const std::string& step, const std::string& cause, int err) {
+    return {false, "Cannot write " + path + ": " + step + " failed: " + cause, err};
 }
 
 // Flushes the folder entry of the rename. Best effort: some file systems refuse to fsync a
@@ -135,7 +139,7 @@ files::WriteResult WriteAtomic(const FileOps& ops, const std::filesystem::path& 
         fd = OpenRetrying(ops, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) break;
         const int err = errno;
-        if (err != EEXIST || attempt >= MAX_NAME_TRIES) return Failure(name, "creating " + temporary, Describe(err));
+        if (err != EEXIST || attempt >= MAX_NAME_TRIES) return Failure(name, "creating " + temporary, Describe(err), err);
     }
     created = temporary;
 
@@ -146,7 +150,8 @@ files::WriteResult WriteAtomic(const FileOps& ops, const std::filesystem::path& 
         if (closeFile) (void)ops.close(fd);
         if (ops.unlink(temporary.c_str()) == 0) created.clear();
         return Failure(name, std::string(step) + " " + temporary + what,
-                       err != NO_PROGRESS ? Describe(err) : std::string("no bytes written"));
+                       err != NO_PROGRESS ? Describe(err) : std::string("no bytes written"),
+                       err != NO_PROGRESS ? err : 0);
     };
 
     std::size_t done = 0;
@@ -304,6 +309,22 @@ void RemoveStaleTemporary(const std::filesystem::path& path) {
         (void)ActiveFileOps().unlink(temporary.c_str());
 }
 
+std::filesystem::path FinalTarget(const std::filesystem::path& path) {
+    constexpr int MAX_HOPS = 40; // as the kernel's own limit
+    std::filesystem::path at = path;
+    try {
+        for (int hop = 0; hop < MAX_HOPS; ++hop) {
+            std::error_code ec;
+            if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) return at;
+            const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+            if (ec) return at;
+            at = target.is_absolute() ? target : (at.parent_path() / target).lexically_normal();
+        }
+    } catch (...) {
+    }
+    return at;
+}
+
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
@@ -315,48 +336,99 @@ FolderLock::~FolderLock() {
 }
 
 void FolderLock::Release() {
-    if (fd >= 0) (void)::close(fd); // closing the last descriptor lets go of the lock
-    fd = -1;
+    // Closing the last descriptor lets go of a lock.
+    if (fd >= 0) (void)::close(fd);
+    if (legacyFd >= 0) (void)::close(legacyFd);
+    fd = legacyFd = -1;
 }
 
-FolderLock::Outcome FolderLock::Acquire(const std::filesystem::path& folder, const std::string& lockName,
+namespace {
+
+// Takes an exclusive lock on `f` without waiting: 0, or the errno of the failure.
+int LockNow(int f) {
+    while (ActiveFileOps().flock(f, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+} // namespace
+
+FolderLock::Outcome FolderLock::Acquire(const std::filesystem::path& folder, const std::string& legacyLockName,
                                         std::string& error) {
     Release();
-    const std::filesystem::path file = folder / lockName;
-    // Close-on-exec: a program the game starts (the browser) must not inherit the lock and
-    // keep it after the game has gone.
-    constexpr int FLAGS = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    // The folder itself: every copy can open it the same way whoever runs it, and no rename,
+    // unlink or change of mode of a file inside it can drop or split the lock. Close-on-exec:
+    // a program the game starts (the browser) must not inherit it and keep it after the game
+    // has gone.
     int f;
     do {
-        // Readable by all (it holds nothing), so that a copy run by another user still sees it.
-        f = ::open(file.c_str(), O_RDWR | O_CREAT | FLAGS, 0644);
+        f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     } while (f < 0 && errno == EINTR);
-    if (f < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) f = ::open(file.c_str(), O_RDONLY | FLAGS);
-    struct stat info {};
-    if (f >= 0 && (::fstat(f, &info) != 0 || !S_ISREG(info.st_mode))) {
-        (void)::close(f);
-        f = -1;
-    }
-    // Something that is not a file at the lock's name, or a folder where no file can be made:
-    // the folder itself is locked (flock works on a folder's descriptor too).
-    const char* what = "lock file";
-    if (f < 0) {
-        what = "folder";
-        f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
     if (f < 0) {
         error = "cannot open " + folder.string() + ": " + Describe(errno);
         return Outcome::Unavailable;
     }
-    while (::flock(f, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        if (err == EINTR) continue;
+    if (const int err = LockNow(f); err != 0) {
         (void)::close(f);
         if (err == EWOULDBLOCK) return Outcome::Busy;
-        error = std::string("cannot lock the ") + what + " of " + folder.string() + ": " + Describe(err);
-        return Outcome::Unavailable;
+        return AcquireFile(folder, legacyLockName, Describe(err), error);
     }
     fd = f;
+
+    // Earlier versions locked a file in the folder instead: when one is there and this user
+    // can open it, it is held too, so that a copy of such a version is kept out as well. It is
+    // never created, written or followed through a link.
+    const std::filesystem::path legacy = folder / legacyLockName;
+    do {
+        f = ::open(legacy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    } while (f < 0 && errno == EINTR);
+    if (f < 0) return Outcome::Held;
+    struct stat info {};
+    if (::fstat(f, &info) != 0 || !S_ISREG(info.st_mode)) {
+        (void)::close(f);
+        return Outcome::Held;
+    }
+    const int err = LockNow(f);
+    if (err == EWOULDBLOCK) {
+        (void)::close(f);
+        Release();
+        return Outcome::Busy;
+    }
+    if (err != 0) {
+        (void)::close(f); // the folder's lock is the one that counts
+        return Outcome::Held;
+    }
+    legacyFd = f;
+    return Outcome::Held;
+}
+
+FolderLock::Outcome FolderLock::AcquireFile(const std::filesystem::path& folder, const std::string& lockName,
+                                            const std::string& folderError, std::string& error) {
+    // The file system locks no folder: every copy on it comes here and locks the file.
+    const std::filesystem::path file = folder / lockName;
+    int f;
+    do {
+        f = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    } while (f < 0 && errno == EINTR);
+    struct stat info {};
+    if (f >= 0 && (::fstat(f, &info) != 0 || !S_ISREG(info.st_mode))) {
+        (void)::close(f);
+        f = -1;
+        errno = EINVAL;
+    }
+    if (f < 0) {
+        error = "cannot lock the folder " + folder.string() + " (" + folderError + ") nor open " + file.string() +
+                ": " + Describe(errno);
+        return Outcome::Unavailable;
+    }
+    if (const int err = LockNow(f); err != 0) {
+        (void)::close(f);
+        if (err == EWOULDBLOCK) return Outcome::Busy;
+        error = "cannot lock the folder " + folder.string() + " (" + folderError + ") nor " + file.string() + ": " +
+                Describe(err);
+        return Outcome::Unavailable;
+    }
+    legacyFd = f;
     return Outcome::Held;
 }
 

@@ -12,6 +12,7 @@
 namespace tw {
 
 ssize_t PosixRead(int fd, void* data, size_t size);
+int PosixFlock(int fd, int operation);
 
 // The system calls behind whole-file writing and reading. Tests replace single entries to
 // inject failures; everything else leaves the POSIX defaults alone. Not thread-safe: the game
@@ -24,6 +25,7 @@ struct FileOps {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     ssize_t (*read)(int fd, void* data, size_t size) = &PosixRead;
+    int (*flock)(int fd, int operation) = &PosixFlock; // FolderLock's
 };
 
 // The calls in use, initially PosixFileOps().
@@ -61,6 +63,7 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path, std::siz
 struct WriteResult {
     bool ok;
     std::string error; // empty when ok; otherwise names the path, the failed step and the cause
+    int errorNumber = 0; // the errno of the failed step; 0 when ok or when there is none
 };
 
 // Replaces the file at `path` with `content` so that a crash or a failure at any point leaves
@@ -81,13 +84,21 @@ void RemoveStaleTemporary(const std::filesystem::path& path);
 // The temporaries of `path` present now (as RemoveStaleTemporary would remove them).
 std::vector<std::filesystem::path> StaleTemporaries(const std::filesystem::path& path);
 
+// Where `path` leads when it is a symbolic link (through a chain of them, at most 40): the
+// last path of the chain, which may not exist yet; `path` itself when it is no link. The
+// folders on the way are left as they are.
+std::filesystem::path FinalTarget(const std::filesystem::path& path);
+
 // `path` with ".tmp" appended to its file name: the stem of the temporaries' names.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
 
 // An advisory lock on a folder, held for the life of the object (or of the process: the
 // kernel lets go when it ends, however it ends, so a crash never leaves a folder locked).
-// The lock is flock() on a lock file in the folder, created when missing and never removed;
-// when something that is not a regular file sits at its name, the folder itself is locked.
+// The lock is flock() on the folder itself, so that every process takes the same lock
+// whoever runs it and whatever becomes of the files inside. A lock file that earlier
+// versions locked instead is locked as well when it is there and can be opened. On a file
+// system that cannot lock a folder (NFS emulates flock with the server's record locks, which
+// need a file open for writing), every copy locks that file instead, made when missing.
 class FolderLock {
 public:
     enum class Outcome {
@@ -101,13 +112,17 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Takes the lock of `folder` through its file `lockName`, without waiting.
-    Outcome Acquire(const std::filesystem::path& folder, const std::string& lockName, std::string& error);
+    // Takes the lock of `folder` without waiting, and that of its file `legacyLockName`.
+    Outcome Acquire(const std::filesystem::path& folder, const std::string& legacyLockName, std::string& error);
     void Release();
     bool Held() const { return fd >= 0; }
 
 private:
-    int fd = -1;
+    Outcome AcquireFile(const std::filesystem::path& folder, const std::string& lockName,
+                        const std::string& folderError, std::string& error);
+
+    int fd = -1;       // the folder
+    int legacyFd = -1; // the lock file: earlier versions', or where no folder can be locked
 };
 
 } // namespace files

@@ -1,5 +1,6 @@
 #include "engine/system/LocaleEnvironment.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -58,7 +59,7 @@ const std::string* Get(const Environment& env, const char* name) {
 
 } // namespace
 
-LocalePreference LocalePreferenceFromEnvironment(const Environment& env) {
+LocalePreference LocalePreferenceFromEnvironment(const Environment& env, const std::vector<std::string>& spoken) {
     const char* localeSource = nullptr;
     const std::string* locale = nullptr;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
@@ -72,14 +73,21 @@ LocalePreference LocalePreferenceFromEnvironment(const Environment& env) {
 
     const std::optional<Entry> fromLocale = ReadEntry(*locale);
     if (const std::string* list = Get(env, "LANGUAGE")) {
+        std::optional<Entry> firstKnown, firstSpoken;
         std::string_view rest = *list;
-        while (!rest.empty()) {
+        while (!rest.empty() && !firstSpoken) {
             const std::size_t colon = rest.find(':');
             const std::string_view item = rest.substr(0, colon);
             rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
             const std::optional<Entry> entry = ReadEntry(item);
-            if (!entry || LanguageNameFromCode(entry->language).empty()) continue;
-            LocalePreference p{entry->language, entry->territory, "LANGUAGE"};
+            if (!entry) continue;
+            const std::string name = LanguageNameFromCode(entry->language);
+            if (name.empty()) continue;
+            if (!firstKnown) firstKnown = entry;
+            if (std::find(spoken.begin(), spoken.end(), name) != spoken.end()) firstSpoken = entry;
+        }
+        if (const std::optional<Entry>& chosen = firstSpoken ? firstSpoken : firstKnown) {
+            LocalePreference p{chosen->language, chosen->territory, "LANGUAGE"};
             if (!p.region && fromLocale) p.region = fromLocale->territory;
             return p;
         }

@@ -296,5 +296,56 @@ TEST_F(FilesTest, MissingFolderIsReportedNotThrown) {
     EXPECT_NE(result.error.find(std::generic_category().message(ENOENT)), std::string::npos);
 }
 
+// A file system that locks no folder (NFS emulates flock with the server's record locks, which
+// a folder cannot take): every copy there locks the lock file instead, so copies still keep
+// each other out. Two locks in one process exclude each other as two processes' do (flock
+// belongs to the open file, not to the process).
+int gFolderLockError = 0;
+int FlockRefusingFolders(int fd, int operation) {
+    struct stat info {};
+    if (gFolderLockError != 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = gFolderLockError;
+        return -1;
+    }
+    return PosixFlock(fd, operation);
+}
+int FlockRefusingAll(int, int) {
+    errno = ENOLCK;
+    return -1;
+}
+
+TEST_F(FilesTest, WhereNoFolderCanBeLockedTheLockFileIs) {
+    using Outcome = files::FolderLock::Outcome;
+    for (const int err : {EBADF, ENOLCK, EINVAL}) {
+        SCOPED_TRACE(err);
+        gFolderLockError = err;
+        ActiveFileOps().flock = &FlockRefusingFolders;
+        std::string why;
+        files::FolderLock first, second;
+        EXPECT_EQ(first.Acquire(folder, ".lock", why), Outcome::Held) << why;
+        EXPECT_TRUE(fs::is_regular_file(folder / ".lock"));
+        EXPECT_EQ(second.Acquire(folder, ".lock", why), Outcome::Busy);
+        first.Release();
+        EXPECT_EQ(second.Acquire(folder, ".lock", why), Outcome::Held) << why;
+        second.Release();
+        fs::remove(folder / ".lock");
+    }
+
+    // Where folders lock, no file is made, and the folder's lock keeps a second one out.
+    ActiveFileOps() = PosixFileOps();
+    std::string why;
+    files::FolderLock first, second;
+    EXPECT_EQ(first.Acquire(folder, ".lock", why), Outcome::Held) << why;
+    EXPECT_FALSE(fs::exists(folder / ".lock"));
+    EXPECT_EQ(second.Acquire(folder, ".lock", why), Outcome::Busy);
+    first.Release();
+
+    // Nothing can be locked: said, not taken for a lock.
+    ActiveFileOps().flock = &FlockRefusingAll;
+    EXPECT_EQ(second.Acquire(folder, ".lock", why), Outcome::Unavailable);
+    EXPECT_NE(why.find("cannot lock the folder " + folder.string()), std::string::npos) << why;
+    EXPECT_FALSE(second.Held());
+}
+
 } // namespace
 } // namespace tw
