@@ -20,6 +20,7 @@
 #include "../../fuzz/checks/LocaleCheck.h"
 #include "../../fuzz/checks/PlayerDataCheck.h"
 #include "../../fuzz/checks/ScriptCheck.h"
+#include "../../fuzz/checks/DeckCheck.h"
 #include "../../fuzz/checks/SettingsCheck.h"
 #include "../../fuzz/checks/TemplateCheck.h"
 
@@ -162,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Make<tw::fuzz::TemplateCheck>("template", 200),
                                            Make<tw::fuzz::ScriptCheck>("script", 15000),
                                            Make<tw::fuzz::LocaleCheck>("locale", 1200),
-                                           Make<tw::fuzz::SettingsCheck>("settings", 20000)),
+                                           Make<tw::fuzz::SettingsCheck>("settings", 20000),
+                                           Make<tw::fuzz::DeckCheck>("deck", 3000)),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              return std::string(info.param.name);
                          });

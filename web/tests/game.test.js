@@ -234,7 +234,11 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
             button(s, 'OnBackToMenuButtonPressed') && button(s, 'OnPlayAgainButtonPressed') ? s : null);
         await shot(game, 'summary-pl');
         assert.deepEqual(POLISH.mismatches(summary), []);
-        assert.equal(plainText(find(summary, 'QuickGameSummary/Score/ScoreText').text), `${Math.round((100 * matches) / QUESTIONS_IN_ROUND)}%`);
+        // The number counts up one a frame, so on a slow or loaded phone it may still be
+        // counting when the buttons come: its end is what the players read.
+        const score = `${Math.round((100 * matches) / QUESTIONS_IN_ROUND)}%`;
+        await game.waitFor(`the score counted up to ${score}`, (s) =>
+            plainText(find(s, 'QuickGameSummary/Score/ScoreText').text) === score, { timeout: 10000 });
         const rows = questions.map((q, i) => {
             const text = find(summary, `QuickGameSummary/Rows/Row${i + 1}/Question`);
             return { text: text.text, font: text.components.Text.font };
