@@ -273,9 +273,12 @@ $('closed-restart').addEventListener('click', () => location.reload());
 // A canvas cannot open a phone's keyboard. While a text field of the game has the focus, the
 // game asks for an HTML input over the field's rectangle (window.twinsayTextInput.start),
 // focuses it so that the keyboard opens, and takes its value, selection and composition as
-// they change (take*). The input is invisible: the game draws the text in its own font, with
-// its caret. Enter or Escape in the input closes it; a tap outside lands on the canvas, where
-// the game ends the editing and stops the input. The page never scrolls or zooms for it: the
+// they change (take). The input is invisible and lets touches through: the game draws the
+// text in its own font, with its caret, and a tap or a drag in the field places the caret or
+// selects by that text (the game then sets the input's selection). The keyboard's own cursor
+// keys and gestures move the input's selection, which the game follows. Enter or Escape in the
+// input closes it; a tap outside lands on the canvas too, where the game ends the editing and
+// stops the input. The page never scrolls or zooms for it: the
 // input's text is 16 px or more (iOS zooms into smaller), its focus asks for no scrolling,
 // and when the keyboard covers the field the stage is lifted by what it covers
 // (visualViewport), the field just above the keyboard.

@@ -143,6 +143,19 @@ describe('typing into a text field on a phone', { skip }, () => {
         assert.deepEqual(after.selection, [19, 19]);
         await shot(game, 'phone-text-field');
 
+        // A tap in the field goes through the input to the game, which puts the caret by the
+        // text it drew and tells the input; the input keeps the focus and the keyboard.
+        const r = find(refused, FIELD).rect;
+        await page.evaluate(() => {
+            window.blurs = 0;
+            document.getElementById('twinsay-text-input').addEventListener('blur', () => window.blurs++);
+        });
+        await game.tapAt(r.x + 45, r.y + r.height / 2);
+        const moved = await waitForInput(page, 'the caret at the start', (s) => s.selection[0] === 0);
+        assert.ok(moved.focused, 'the input lost the focus to the tap');
+        assert.deepEqual(moved.selection, [0, 0]);
+        assert.equal(await page.evaluate(() => window.blurs), 0, 'the keyboard would have closed and opened again');
+
         // A selection made in the input is replaced by what is typed next.
         await page.evaluate(() => document.getElementById('twinsay-text-input').setSelectionRange(0, 6));
         await page.keyboard.type('Ćma');
@@ -195,9 +208,14 @@ describe('typing into a text field on a phone', { skip }, () => {
         assert.ok(lifted.rect.top >= 0);
         assert.deepEqual(lifted.scroll, [0, 0]);
         await shot(game, 'phone-text-field-lifted');
-        // Typing goes on into the lifted field.
+        // Typing goes on into the lifted field, and a tap where it is now shown is a tap in it.
         await page.keyboard.type('żółw');
         await game.waitFor('typing in the lifted field', (s) => fieldState(s).text === 'żółw');
+        await page.touchscreen.tap(lifted.rect.left + 8, lifted.rect.top + lifted.rect.height / 2);
+        await page.waitForTimeout(300);
+        const tapped = await inputState(page);
+        assert.ok(tapped && tapped.focused, 'a tap on the lifted field closed it');
+        assert.deepEqual(tapped.selection, [0, 0], 'the caret went to where the tap was');
 
         // A tap on the shade, outside the field: the game blurs it and the input goes.
         const canvas = await game.canvasRect();
