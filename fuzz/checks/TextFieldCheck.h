@@ -80,7 +80,8 @@ private:
             return b;
         }
         std::string Bytes() {
-            const std::size_t n = std::min<std::size_t>(Byte() % 48, rest.size());
+            const std::size_t wanted = Byte() % 48; // before rest.size(): it takes a byte
+            const std::size_t n = std::min(wanted, rest.size());
             std::string out(rest.substr(0, n));
             rest.remove_prefix(n);
             return out;
@@ -99,7 +100,8 @@ private:
             break;
         case 1: {
             std::string text = in.Bytes();
-            platform.QueueComposition(std::move(text), in.Byte());
+            const std::size_t caret = in.Byte();
+            platform.QueueComposition(std::move(text), caret);
             break;
         }
         case 2: {
@@ -110,7 +112,8 @@ private:
         case 3: {
             std::string value = in.Bytes();
             const std::size_t a = in.Byte(), b = in.Byte(), at = in.Byte();
-            platform.QueueReplace(std::move(value), a, b, in.Bytes(), at);
+            std::string composition = in.Bytes();
+            platform.QueueReplace(std::move(value), a, b, std::move(composition), at);
             break;
         }
         case 4:

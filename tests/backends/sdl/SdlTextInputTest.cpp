@@ -1,4 +1,4 @@
-// The desktop's text input inside the window backend, on SDL's offscreen driver: SDL's text
+// The desktop's text input inside the window backend, on SDL's dummy video driver: SDL's text
 // input runs only while a field has the focus, and meanwhile SDL's text, composition and key
 // events go to the field instead of the game.
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@ namespace {
 class SdlTextInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1); // no GL: its libraries keep allocations to the end
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SdlWindowBackend::Options o;
         o.fontsFolder = std::string(TWINSAY_SOURCE_ASSETS) + "/fonts";
         std::string error;
-        if (!backend.Open(o, error)) GTEST_SKIP() << "no offscreen window here: " << error;
+        if (!backend.Open(o, error)) GTEST_SKIP() << "no window on the dummy driver here: " << error;
     }
     void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
 
