@@ -70,6 +70,7 @@ TEST_F(TextFieldScript, TypeAndKeysEditTheFocusedField) {
     const auto typed = Object("typed.json", "TextFieldDemo/Field");
     EXPECT_EQ(typed["components"]["TextField"]["text"], "Zażółć gęślą jaźń");
     EXPECT_EQ(typed["components"]["TextField"]["lastRefusal"], "");
+    EXPECT_EQ(typed["components"]["TextField"]["lastRefusalKind"], "None");
     EXPECT_EQ(Object("typed.json", "TextFieldDemo/Field/Text")["text"], "Zażółć gęślą jaźń");
     // Left twice goes back over "ńź", Backspace takes the "a" before them; Delete at the start
     // takes the "Z"; the typed text keeps its spaces.

@@ -137,6 +137,7 @@ describe('typing into a text field on a phone', { skip }, () => {
         const refused = await game.waitFor('the emoji refused', (s) => (fieldState(s).text.endsWith('!') ? s : null));
         assert.equal(fieldState(refused).text, 'Zażółć gęślą jaźń !');
         assert.equal(fieldState(refused).lastRefusal, "the game's font has no U+1F600");
+        assert.equal(fieldState(refused).lastRefusalKind, 'NoGlyph');
         assert.equal(find(refused, FIELD + '/Text').text, 'Zażółć gęślą jaźń !', 'the game draws what it took');
         // The input is given the game's value back, the caret after the "!".
         const after = await waitForInput(page, 'the input without the emoji', (s) => s.value === 'Zażółć gęślą jaźń !');

@@ -192,6 +192,7 @@ Cleaned Clean(std::string_view in, std::size_t budget, std::string_view font, st
 } // namespace
 
 void TextField::BindMethods() {
+    Registry::Enum<Refusal>({{"None", Refusal::None}, {"NoGlyph", Refusal::NoGlyph}, {"TooLong", Refusal::TooLong}});
     Registry::Class<TextField>("TextField")
         .Base<Graphic>()
         .Field("textComponent", &TextField::textComponent)
@@ -201,6 +202,7 @@ void TextField::BindMethods() {
         .Field("selectionColor", &TextField::selectionColor)
         .Field("text", &TextField::text)
         .Field("lastRefusal", &TextField::lastRefusal)
+        .Field("lastRefusalKind", &TextField::lastRefusalKind)
         .Field("OnValueChanged", &TextField::OnValueChanged)
         .Field("OnSubmit", &TextField::OnSubmit)
         .Field("OnFocusChanged", &TextField::OnFocusChanged)
