@@ -291,9 +291,10 @@ const textInput = (function () {
     let compositionStart = 0;
     let compositionText = '';
     let edits = [];
+    let closing = 0; // the timer that takes the input away after a stop
 
     function report() {
-        if (!input) return;
+        if (!input || closing) return;
         const value = input.value;
         const end = value.length;
         let selStart = input.selectionStart === null ? end : input.selectionStart;
@@ -321,7 +322,7 @@ const textInput = (function () {
     }
 
     function close(submit) {
-        if (input) edits.push({ kind: 'close', submit });
+        if (input && !closing) edits.push({ kind: 'close', submit });
     }
 
     function place() {
@@ -411,7 +412,20 @@ const textInput = (function () {
     // The game's focusing tap began on the canvas; a browser that opens the keyboard only
     // inside a touch's own handler (iOS) gets its focus when the finger lifts.
     function refocus() {
-        if (input && document.activeElement !== input) input.focus({ preventScroll: true });
+        if (input && !closing && document.activeElement !== input) input.focus({ preventScroll: true });
+    }
+
+    function remove() {
+        closing = 0;
+        const el = input;
+        input = null;
+        if (lift) stage.style.transform = '';
+        lift = 0;
+        twinsay.textInputLift = 0;
+        if (el) {
+            el.blur();
+            el.remove();
+        }
     }
     canvas.addEventListener('touchend', refocus, { passive: true });
     canvas.addEventListener('mouseup', refocus);
@@ -427,6 +441,10 @@ const textInput = (function () {
 
     return {
         start(x, y, w, h, text, selStart, selEnd) {
+            if (closing) {
+                clearTimeout(closing);
+                closing = 0;
+            }
             field = { x, y, w, h };
             if (!input) {
                 input = make();
@@ -442,7 +460,7 @@ const textInput = (function () {
             keepVisible();
         },
         update(x, y, w, h, text, selStart, selEnd) {
-            if (!input) return;
+            if (!input || closing) return;
             field = { x, y, w, h };
             // While an IME composes, the input's value is the IME's: the game's answer comes
             // after the composition ends.
@@ -452,19 +470,13 @@ const textInput = (function () {
             }
             keepVisible();
         },
+        // The input goes once this task is over: the game moving the focus from one field to
+        // another stops and starts in one frame, and the input (with the keyboard) stays.
         stop() {
-            const el = input;
-            input = null;
             field = null;
             edits = [];
             composing = false;
-            if (lift) stage.style.transform = '';
-            lift = 0;
-            twinsay.textInputLift = 0;
-            if (el) {
-                el.blur();
-                el.remove();
-            }
+            if (input && !closing) closing = setTimeout(remove, 0);
         },
         // The edits since the last call, as JSON ('' when none), for the game to read.
         take() {

@@ -226,4 +226,24 @@ describe('typing into a text field on a phone', { skip }, () => {
         assert.equal(fieldState(await game.dump()).text, 'żółw');
         await context.close();
     });
+
+    test('the focus moving from one field to another keeps the input, and with it the keyboard', async () => {
+        const { context, page, game } = await openField();
+        await game.tapOn(FIELD);
+        await waitForInput(page, 'focused input', (s) => s && s.focused);
+        // What the game does in one frame when another field is tapped: stop, then start.
+        const moved = await page.evaluate(() => new Promise((done) => {
+            const before = document.getElementById('twinsay-text-input');
+            let blurs = 0;
+            before.addEventListener('blur', () => blurs++);
+            window.twinsayTextInput.stop();
+            window.twinsayTextInput.start(30, 40, 600, 120, 'Drugie', 6, 6);
+            setTimeout(() => {
+                const now = document.getElementById('twinsay-text-input');
+                done({ same: now === before, blurs, focused: document.activeElement === now, value: now && now.value });
+            }, 100);
+        }));
+        assert.deepEqual(moved, { same: true, blurs: 0, focused: true, value: 'Drugie' });
+        await context.close();
+    });
 });
