@@ -89,9 +89,9 @@ private:
     };
 
     void Edit(Reader& in, TextField& field) {
-        static constexpr Key KEYS[] = {Key::Backspace, Key::Delete, Key::Left,   Key::Right, Key::Home,
-                                       Key::End,       Key::Up,     Key::Down,   Key::Return, Key::Escape,
-                                       Key::A,         Key::C,      Key::X,      Key::V,      Key::Z};
+        static constexpr Key KEYS[] = {Key::Backspace, Key::Delete, Key::Left, Key::Right,  Key::Home,
+                                       Key::End,       Key::Up,     Key::Down, Key::Return, Key::Escape,
+                                       Key::A,         Key::C,      Key::X,    Key::V,      Key::Z};
         const unsigned op = in.Byte() % 10;
         if (!field.IsFocused() && op != 9) field.Focus();
         switch (op) {
@@ -145,7 +145,11 @@ private:
         std::size_t count = 0;
         for (std::size_t i = 0; i < t.size();) {
             const auto b = static_cast<unsigned char>(t[i]);
-            const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+            const std::size_t n = b < 0x80         ? 1
+                                  : (b >> 5) == 6  ? 2
+                                  : (b >> 4) == 14 ? 3
+                                  : (b >> 3) == 30 ? 4
+                                                   : 0;
             if (n == 0 || i + n > t.size()) return "the value is not UTF-8: " + Quote(t, 200);
             char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
             for (std::size_t k = 1; k < n; ++k) {
@@ -160,17 +164,20 @@ private:
             ++count;
             i += n;
         }
-        if (count > static_cast<std::size_t>(field.maxCharacters)) return "more than maxCharacters: " + Quote(t, 200);
+        if (count > static_cast<std::size_t>(field.maxCharacters))
+            return "more than maxCharacters: " + Quote(t, 200);
         auto onBoundary = [&](std::size_t at) {
             return at <= t.size() && (at == t.size() || (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80);
         };
         if (!onBoundary(field.CaretIndex()) || !onBoundary(field.SelectionStart()) ||
             !onBoundary(field.SelectionEnd()))
             return "the caret or the selection is off the value's characters";
-        if (field.Composition().empty() && value.text != t) return "the Text shows something else than the value";
+        if (field.Composition().empty() && value.text != t)
+            return "the Text shows something else than the value";
         if (!field.Composition().empty() && value.text.size() != t.size() + field.Composition().size())
             return "the Text shows more or less than the value and the composition";
-        if (platform.IsActive() != field.IsFocused()) return "the platform's input runs without the focus, or not with it";
+        if (platform.IsActive() != field.IsFocused())
+            return "the platform's input runs without the focus, or not with it";
         if (platform.IsActive() && platform.FieldText() != t) return "the platform was not told the value";
         return {};
     }

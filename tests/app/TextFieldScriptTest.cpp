@@ -64,16 +64,23 @@ protected:
 };
 
 TEST_F(TextFieldScript, TypeAndKeysEditTheFocusedField) {
-    const int status = Run("tap TextFieldDemo/Field\n"
-                           "type Zażółć gęślą jaźń\n"
-                           "dump " + P("typed.json") + "\n"
-                           "shot " + P("typed.png") + "\n"
-                           "key Left\nkey Left\nkey Backspace\n"
-                           "key Home\nkey Delete\n"
-                           "type  ! \n"
-                           "dump " + P("edited.json") + "\n"
-                           "key Return\n"
-                           "dump " + P("submitted.json") + "\n");
+    const std::string lines[] = {"tap TextFieldDemo/Field",
+                                 "type Zażółć gęślą jaźń",
+                                 "dump " + P("typed.json"),
+                                 "shot " + P("typed.png"),
+                                 "key Left",
+                                 "key Left",
+                                 "key Backspace",
+                                 "key Home",
+                                 "key Delete",
+                                 "type  ! ",
+                                 "dump " + P("edited.json"),
+                                 "key Return",
+                                 "dump " + P("submitted.json")};
+    std::string script;
+    for (const std::string& line : lines)
+        script += line + "\n";
+    const int status = Run(script);
     ASSERT_EQ(status, 0) << errors;
     const auto typed = Object("typed.json", "TextFieldDemo/Field");
     EXPECT_EQ(typed["components"]["TextField"]["text"], "Zażółć gęślą jaźń");

@@ -100,8 +100,9 @@ bool IsDropped(char32_t cp) {
 
 // Characters drawn on the one before them: the caret never stops between the two.
 bool Joins(char32_t cp) {
-    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
-           (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+           (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
            (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x200D;
 }
 
@@ -192,7 +193,8 @@ Cleaned Clean(std::string_view in, std::size_t budget, std::string_view font, st
 } // namespace
 
 void TextField::BindMethods() {
-    Registry::Enum<Refusal>({{"None", Refusal::None}, {"NoGlyph", Refusal::NoGlyph}, {"TooLong", Refusal::TooLong}});
+    Registry::Enum<Refusal>(
+        {{"None", Refusal::None}, {"NoGlyph", Refusal::NoGlyph}, {"TooLong", Refusal::TooLong}});
     Registry::Class<TextField>("TextField")
         .Base<Graphic>()
         .Field("textComponent", &TextField::textComponent)
@@ -289,8 +291,9 @@ void TextField::OnPointerUp(const PointerEventData&) {
 
 void TextField::SetText(std::string value) {
     std::string before = text;
-    const Cleaned c = Clean(value, static_cast<std::size_t>(std::max(maxCharacters, 0)),
-                            textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+    const Cleaned c =
+        Clean(value, static_cast<std::size_t>(std::max(maxCharacters, 0)),
+              textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
     text = c.text;
     caret = anchor = text.size();
     composition.clear();
@@ -317,8 +320,8 @@ void TextField::Insert(std::string_view typed) {
     const std::size_t kept = CodePoints(text) - CodePoints(std::string_view(text).substr(start, end - start));
     const std::size_t limit = static_cast<std::size_t>(std::max(maxCharacters, 0));
     const std::size_t budget = kept < limit ? limit - kept : 0;
-    const Cleaned c =
-        Clean(typed, budget, textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+    const Cleaned c = Clean(
+        typed, budget, textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
     std::string before = text;
     text.replace(start, end - start, c.text);
     caret = anchor = start + c.text.size();
@@ -408,8 +411,9 @@ void TextField::Apply(const TextEdit& edit) {
     case TextEdit::Kind::Composition: {
         if (composition.empty() && !edit.text.empty() && anchor != caret)
             DeleteRange(SelectionStart(), SelectionEnd()); // what is composed replaces the selection
-        const Cleaned c = Clean(edit.text, static_cast<std::size_t>(-1),
-                                textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+        const Cleaned c =
+            Clean(edit.text, static_cast<std::size_t>(-1),
+                  textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
         composition = c.text;
         compositionAt = caret;
         compositionCaret = Boundary(composition, std::min(edit.selectionStart, composition.size()));
@@ -424,7 +428,8 @@ void TextField::Apply(const TextEdit& edit) {
         // The browser's input holds the value: take it as if the whole of it had been typed,
         // keeping its selection and its composition where they were.
         const std::size_t limit = static_cast<std::size_t>(std::max(maxCharacters, 0));
-        const std::string_view font = textComponent ? std::string_view(textComponent->font) : std::string_view{};
+        const std::string_view font =
+            textComponent ? std::string_view(textComponent->font) : std::string_view{};
         std::vector<std::size_t> marks{edit.selectionStart, edit.selectionEnd, edit.compositionAt};
         const Cleaned c = Clean(edit.text, limit, font, &marks);
         std::string before = text;
@@ -552,8 +557,9 @@ void TextField::Present() {
     // Code may have set `text` itself: it obeys the rules of typed text too, and the caret
     // and the selection stay inside it.
     if (text != checkedText) {
-        const Cleaned c = Clean(text, static_cast<std::size_t>(std::max(maxCharacters, 0)),
-                                textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+        const Cleaned c =
+            Clean(text, static_cast<std::size_t>(std::max(maxCharacters, 0)),
+                  textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
         text = c.text;
         checkedText = text;
     }
@@ -605,15 +611,17 @@ void TextField::Present() {
 void TextField::RefreshStops() const {
     const tw::Text* value = textComponent.Get();
     if (!value) return;
-    if (stopsFor == display && stopsFont == value->font && stopsSize == value->fontSize && !stops.empty()) return;
+    if (stopsFor == display && stopsFont == value->font && stopsSize == value->fontSize && !stops.empty())
+        return;
     stopsFor = display;
     stopsFont = value->font;
     stopsSize = value->fontSize;
     stops.clear();
     const FontMetrics& metrics = ActiveFontMetrics();
     for (std::size_t at : CaretStops(display))
-        stops.push_back({at, at == 0 ? 0.f : metrics.MeasureWidth(value->font, value->fontSize,
-                                                                   std::string_view(display).substr(0, at))});
+        stops.push_back({at, at == 0 ? 0.f
+                                     : metrics.MeasureWidth(value->font, value->fontSize,
+                                                            std::string_view(display).substr(0, at))});
 }
 
 float TextField::XOf(std::size_t displayByte) const {
@@ -702,8 +710,10 @@ void TextField::Draw(const GraphicDrawContext& context, DrawList& out) const {
     // `from` and `to` of the line box's height (0 = its top, 1 = its bottom), on the screen,
     // inside the field.
     auto span = [&](float x0, float x1, float from, float to, float minWidthPixels) {
-        const Vec2 a = context.CanvasToScreen(world.Apply({local.x + start + x0, local.YMax() - top - height * from}));
-        const Vec2 b = context.CanvasToScreen(world.Apply({local.x + start + x1, local.YMax() - top - height * to}));
+        const Vec2 a =
+            context.CanvasToScreen(world.Apply({local.x + start + x0, local.YMax() - top - height * from}));
+        const Vec2 b =
+            context.CanvasToScreen(world.Apply({local.x + start + x1, local.YMax() - top - height * to}));
         Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
         if (r.width < minWidthPixels) {
             r.x -= (minWidthPixels - r.width) * 0.5f;

@@ -61,13 +61,14 @@ protected:
 TEST_F(SdlTextInputTest, TypingGoesToTheFocusedFieldAndKeysToTheGameOtherwise) {
     TextInput& input = backend.TextInputService();
     EXPECT_EQ(TextInput::Current(), &input);
-    EXPECT_FALSE(SDL_IsTextInputActive()) << "off until a field has the focus, so that no IME takes the game's keys";
+    EXPECT_FALSE(SDL_IsTextInputActive())
+        << "off until a field has the focus, so that no IME takes the game's keys";
     PushKey(SDLK_x);
     EXPECT_EQ(GameKeys(), (std::vector<std::string>{"X"}));
 
     input.Start({100, 200, 300, 60}, "", 0, 0);
     EXPECT_TRUE(SDL_IsTextInputActive());
-    PushText("\xC5\xBC"); // ż
+    PushText("\xC5\xBC");             // ż
     PushComposition("za\xC5\xBC", 3); // the IME's caret after its third character
     PushKey(SDLK_x);
     PushKey(SDLK_BACKSPACE, KMOD_LCTRL);

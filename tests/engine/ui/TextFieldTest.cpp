@@ -36,7 +36,9 @@ public:
     std::vector<std::string> heard;
     const TextField* field = nullptr;
     void Changed() { heard.push_back("changed:" + field->text); }
-    void Submitted() { heard.push_back(std::string("submit:") + (field->IsFocused() ? "focused" : "blurred")); }
+    void Submitted() {
+        heard.push_back(std::string("submit:") + (field->IsFocused() ? "focused" : "blurred"));
+    }
     void Focus() { heard.push_back(field->IsFocused() ? "focus" : "blur"); }
     void Refused() { heard.push_back("refused:" + field->lastRefusal); }
 };
@@ -200,7 +202,8 @@ TEST_F(TextFieldTest, BackspaceAndDeleteTakeWholeLettersOrTheSelection) {
         {"xe\xCC\x81y", 1, 1, Key::Delete, "xy", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " " + std::string(ToString(c.key)) + " at " + std::to_string(c.caret));
+        SCOPED_TRACE(std::string(c.text) + " " + std::string(ToString(c.key)) + " at " +
+                     std::to_string(c.caret));
         Given(c.text, 0);
         field->Select(c.anchor, c.caret);
         Press(c.key);
@@ -235,9 +238,10 @@ TEST_F(TextFieldTest, PasteKeepsOneLineAndNoControlCharacters) {
     Given("", 0);
     platform.SetClipboardText("Kto\r\nco\tgdzie\x01?\xE2\x80\xAE!\n\xFF");
     Press(Key::V, false, true);
-    EXPECT_EQ(field->text, "Kto co gdzie?! ") << "a CR LF is one space; controls, a bidi override and a broken byte go";
+    EXPECT_EQ(field->text, "Kto co gdzie?! ")
+        << "a CR LF is one space; controls, a bidi override and a broken byte go";
     EXPECT_TRUE(field->lastRefusal.empty());
-    // Select all, copy, and paste over the selection twice.
+    // Select all; copy and paste at the end; select all and cut.
     Press(Key::A, false, true);
     EXPECT_EQ(field->SelectionEnd() - field->SelectionStart(), field->text.size());
     field->SetText("ab");
