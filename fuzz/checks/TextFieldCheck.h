@@ -128,8 +128,10 @@ private:
             field.Select(a, b);
             break;
         }
-        case 7:
-            field.text = in.Bytes(); // code that sets the value itself
+        case 7: // code that sets the value itself, and edits that arrive in the same frame
+            field.text = in.Bytes();
+            platform.QueueKey(KEYS[in.Byte() % std::size(KEYS)]);
+            platform.QueueCommit(in.Bytes());
             break;
         case 8:
             platform.QueueClose((in.Byte() & 1) != 0);

@@ -377,6 +377,7 @@ void TextField::Touched() {
 // ---- edits from the platform ----
 
 void TextField::Update() {
+    if (text != checkedText) Present(); // set by code since: cleaned, the caret kept inside, before any edit
     if (focused) {
         // A touch that began outside the field ends the editing (a touch on another field
         // has moved the focus already).

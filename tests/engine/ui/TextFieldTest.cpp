@@ -433,6 +433,14 @@ TEST_F(TextFieldTest, AValueSetDirectlyByCodeIsCleanedAndTheCaretStaysInsideIt) 
     Press(Key::Backspace);
     Type("c");
     EXPECT_EQ(field->text, "ac");
+    // Shortened by code with the caret at the end, and typed into in the same frame.
+    field->text = "Zażółć gęślą";
+    field->Select(field->text.size(), field->text.size());
+    field->text = "Za";
+    platform.QueueKey(Key::Backspace);
+    platform.QueueCommit("ł");
+    Frame();
+    EXPECT_EQ(field->text, "Zł");
 }
 
 TEST_F(TextFieldTest, TemplatesPlaceItWithItsSettingsAndEvents) {
