@@ -471,6 +471,24 @@ void TextField::ApplyKey(const TextEdit& edit) {
             if (p > at) return p;
         return text.size();
     };
+    // With Ctrl (Cmd), the caret goes by words: over the spaces before a word and the word.
+    auto isSpace = [&](std::size_t at) { return at < text.size() && text[at] == ' '; };
+    auto wordBefore = [&](std::size_t at) {
+        while (at > 0 && isSpace(before(at)))
+            at = before(at);
+        while (at > 0 && !isSpace(before(at)))
+            at = before(at);
+        return at;
+    };
+    auto wordAfter = [&](std::size_t at) {
+        while (at < text.size() && isSpace(at))
+            at = after(at);
+        while (at < text.size() && !isSpace(at))
+            at = after(at);
+        return at;
+    };
+    auto back = [&](std::size_t at) { return edit.command ? wordBefore(at) : before(at); };
+    auto forward = [&](std::size_t at) { return edit.command ? wordAfter(at) : after(at); };
     const bool selection = anchor != caret;
     if (edit.command) {
         switch (edit.key) {
@@ -500,25 +518,25 @@ void TextField::ApplyKey(const TextEdit& edit) {
         if (selection)
             DeleteRange(SelectionStart(), SelectionEnd());
         else if (caret > 0)
-            DeleteRange(edit.command ? 0 : before(caret), caret);
+            DeleteRange(back(caret), caret);
         break;
     case Key::Delete:
         if (selection)
             DeleteRange(SelectionStart(), SelectionEnd());
         else if (caret < text.size())
-            DeleteRange(caret, edit.command ? text.size() : after(caret));
+            DeleteRange(caret, forward(caret));
         break;
     case Key::Left:
         if (selection && !edit.shift)
             MoveCaret(SelectionStart(), false);
         else
-            MoveCaret(edit.command ? 0 : before(caret), edit.shift);
+            MoveCaret(back(caret), edit.shift);
         break;
     case Key::Right:
         if (selection && !edit.shift)
             MoveCaret(SelectionEnd(), false);
         else
-            MoveCaret(edit.command ? text.size() : after(caret), edit.shift);
+            MoveCaret(forward(caret), edit.shift);
         break;
     case Key::Home:
     case Key::Up:

@@ -30,9 +30,9 @@ struct TextEdit;
 //
 // Editing. A tap focuses the field and puts the caret at the nearest character; dragging
 // selects; Backspace and Delete remove the selection or one character (a letter with its
-// combining marks); Left and Right move by a character (Shift extends the selection), Home
-// and End (and Up and Down) go to the ends; Ctrl/Cmd+A selects all, +C copies, +X cuts, +V
-// pastes from the platform's clipboard. Enter blurs the field and then fires OnSubmit, so
+// combining marks), with Ctrl/Cmd a word; Left and Right move by a character, with Ctrl/Cmd
+// by a word (Shift extends the selection); Home and End (and Up and Down) go to the ends;
+// Ctrl/Cmd+A selects all, +C copies, +X cuts, +V pastes from the platform's clipboard. Enter blurs the field and then fires OnSubmit, so
 // that a handler may focus it again; Escape (or the phone's back button), and a tap outside
 // the field, blur it.
 //

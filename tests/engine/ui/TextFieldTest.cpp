@@ -234,6 +234,41 @@ TEST_F(TextFieldTest, LeftAndRightStepOverWholeLetters) {
     EXPECT_EQ(field->CaretIndex(), 2u);
 }
 
+TEST_F(TextFieldTest, WithCtrlTheCaretAndTheDeletionGoByWords) {
+    struct Case {
+        std::size_t caret; // bytes of "Ala ma  kota żółwia"
+        Key key;
+        const char* expected;
+        std::size_t caretAfter;
+    };
+    const std::string text = "Ala ma  kota żółwia"; // "żółwia" starts at byte 13
+    const Case cases[] = {
+        {text.size(), Key::Backspace, "Ala ma  kota ", 13},
+        {13, Key::Backspace, "Ala ma  żółwia", 8}, // the spaces before, and the word
+        {6, Key::Backspace, "Ala   kota żółwia", 4},
+        {0, Key::Backspace, "Ala ma  kota żółwia", 0},
+        {3, Key::Delete, "Ala  kota żółwia", 3}, // the space after, and the word
+        {12, Key::Delete, "Ala ma  kota", 12},
+        {text.size(), Key::Left, "Ala ma  kota żółwia", 13},
+        {7, Key::Left, "Ala ma  kota żółwia", 4},
+        {0, Key::Right, "Ala ma  kota żółwia", 3},
+        {6, Key::Right, "Ala ma  kota żółwia", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ToString(c.key)) + " at " + std::to_string(c.caret));
+        Given(text, c.caret);
+        Press(c.key, false, true);
+        EXPECT_EQ(field->text, c.expected);
+        EXPECT_EQ(field->CaretIndex(), c.caretAfter);
+    }
+    // With Shift too, the selection grows by words.
+    Given(text, 0);
+    Press(Key::Right, true, true);
+    Press(Key::Right, true, true);
+    EXPECT_EQ(field->SelectionStart(), 0u);
+    EXPECT_EQ(field->SelectionEnd(), 6u);
+}
+
 TEST_F(TextFieldTest, PasteKeepsOneLineAndNoControlCharacters) {
     Given("", 0);
     platform.SetClipboardText("Kto\r\nco\tgdzie\x01?\xE2\x80\xAE!\n\xFF");
