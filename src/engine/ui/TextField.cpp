@@ -265,14 +265,43 @@ void TextField::OnDisable() {
 // ---- pointer ----
 
 void TextField::OnPointerDown(const PointerEventData& eventData) {
+    const bool wasFocused = focused;
     Focus();
     if (!focused) return;
     composition.clear(); // a tap elsewhere in the text ends what the IME was composing
     caret = anchor = IndexAt(eventData.position);
+    // A second tap soon after the first, at the same place, selects the word there (a phone
+    // has no other way to select but dragging).
+    const double now = Owner()->GetEngine().Time();
+    const Vec2 d{eventData.position.x - lastTapAt.x, eventData.position.y - lastTapAt.y};
+    const float near = std::max(ScreenRect(Owner()).height * 0.5f, 1.f);
+    if (wasFocused && now - lastTapTime <= DOUBLE_TAP_SECONDS && d.x * d.x + d.y * d.y <= near * near) {
+        SelectWordAt(caret);
+        lastTapTime = -1.0; // a third tap starts afresh
+    } else {
+        lastTapTime = now;
+    }
+    lastTapAt = eventData.position;
     dragging = true;
     Touched();
     Present();
     TellPlatform();
+}
+
+void TextField::SelectWordAt(std::size_t at) {
+    const std::vector<std::size_t> places = CaretStops(text);
+    auto spaceAfter = [&](std::size_t p) { return p < text.size() && text[p] == ' '; };
+    std::size_t from = 0, to = text.size();
+    for (std::size_t p : places) {
+        if (p <= at && (p == 0 || text[p - 1] == ' ')) from = p;
+        if (p >= at && (p == text.size() || spaceAfter(p))) {
+            to = p;
+            break;
+        }
+    }
+    if (spaceAfter(at) && (at == 0 || text[at - 1] == ' ')) from = to = at; // between spaces: nothing
+    anchor = from;
+    caret = to;
 }
 
 void TextField::OnDrag(const PointerEventData& eventData) {

@@ -125,6 +125,7 @@ struct TextFieldTest : ::testing::Test {
     // Focused, with `text` in the field and the caret at byte `caret`.
     void Given(const std::string& text, std::size_t caret) {
         if (!field->IsFocused()) TapAt(0);
+        engine.Advance(1.0); // a tap that follows is no double tap
         field->SetText(text);
         field->Select(caret, caret);
         listener->heard.clear();
@@ -395,6 +396,7 @@ TEST_F(TextFieldTest, ATapPlacesTheCaretAndADragSelects) {
     Given("Zażółć gęślą", 0);
     TapAt(3);
     EXPECT_EQ(field->CaretIndex(), std::string("Zaż").size());
+    engine.Advance(1.0); // no double tap
     input.QueuePointerDown({TEXT_LEFT + CHAR * 1 + 2, MIDDLE_Y}); // nearer 1 than 2
     Frame();
     input.QueuePointerMove({TEXT_LEFT + CHAR * 6 - 3, MIDDLE_Y});
@@ -414,6 +416,27 @@ TEST_F(TextFieldTest, ATapPlacesTheCaretAndADragSelects) {
     EXPECT_TRUE(highlighted);
     Type("!");
     EXPECT_EQ(field->text, "Z!ęślą");
+}
+
+TEST_F(TextFieldTest, ADoubleTapSelectsTheWordUnderIt) {
+    Given("Zażółć gęślą jaźń", 0);
+    TapAt(9);
+    TapAt(9);
+    EXPECT_EQ(field->SelectionStart(), std::string("Zażółć ").size());
+    EXPECT_EQ(field->SelectionEnd(), std::string("Zażółć gęślą").size());
+    // A slow second tap only moves the caret; so does one far from the first.
+    engine.Advance(1.0);
+    TapAt(2);
+    engine.Advance(TextField::DOUBLE_TAP_SECONDS + 0.1);
+    TapAt(2);
+    EXPECT_EQ(field->SelectionStart(), field->SelectionEnd());
+    TapAt(16);
+    EXPECT_EQ(field->SelectionStart(), field->SelectionEnd());
+    // Typing replaces the selected word.
+    TapAt(3);
+    TapAt(3);
+    Type("Ćma");
+    EXPECT_EQ(field->text, "Ćma gęślą jaźń");
 }
 
 TEST_F(TextFieldTest, ALongValueScrollsToKeepTheCaretInView) {
