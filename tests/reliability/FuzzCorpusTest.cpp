@@ -23,6 +23,7 @@
 #include "../../fuzz/checks/DeckCheck.h"
 #include "../../fuzz/checks/SettingsCheck.h"
 #include "../../fuzz/checks/TemplateCheck.h"
+#include "../../fuzz/checks/TextFieldCheck.h"
 
 namespace {
 
@@ -164,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Make<tw::fuzz::ScriptCheck>("script", 15000),
                                            Make<tw::fuzz::LocaleCheck>("locale", 1200),
                                            Make<tw::fuzz::SettingsCheck>("settings", 20000),
-                                           Make<tw::fuzz::DeckCheck>("deck", 3000)),
+                                           Make<tw::fuzz::DeckCheck>("deck", 3000),
+                                           Make<tw::fuzz::TextFieldCheck>("text_field", 1500)),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              return std::string(info.param.name);
                          });

@@ -293,9 +293,12 @@ $('closed-restart').addEventListener('click', () => location.reload());
 // A canvas cannot open a phone's keyboard. While a text field of the game has the focus, the
 // game asks for an HTML input over the field's rectangle (window.twinsayTextInput.start),
 // focuses it so that the keyboard opens, and takes its value, selection and composition as
-// they change (take*). The input is invisible: the game draws the text in its own font, with
-// its caret. Enter or Escape in the input closes it; a tap outside lands on the canvas, where
-// the game ends the editing and stops the input. The page never scrolls or zooms for it: the
+// they change (take). The input is invisible and lets touches through: the game draws the
+// text in its own font, with its caret, and a tap or a drag in the field places the caret or
+// selects by that text (the game then sets the input's selection). The keyboard's own cursor
+// keys and gestures move the input's selection, which the game follows. Enter or Escape in the
+// input closes it; a tap outside lands on the canvas too, where the game ends the editing and
+// stops the input. The page never scrolls or zooms for it: the
 // input's text is 16 px or more (iOS zooms into smaller), its focus asks for no scrolling,
 // and when the keyboard covers the field the stage is lifted by what it covers
 // (visualViewport), the field just above the keyboard.
@@ -308,9 +311,10 @@ const textInput = (function () {
     let compositionStart = 0;
     let compositionText = '';
     let edits = [];
+    let closing = 0; // the timer that takes the input away after a stop
 
     function report() {
-        if (!input) return;
+        if (!input || closing) return;
         // Closing: what the input held went in before the close. A selectionchange comes
         // after the keys that caused it, and would otherwise put a replace after the close,
         // where the game, no longer editing, drops it.
@@ -342,7 +346,7 @@ const textInput = (function () {
     }
 
     function close(submit) {
-        if (input) edits.push({ kind: 'close', submit });
+        if (input && !closing) edits.push({ kind: 'close', submit });
     }
 
     function place() {
@@ -432,7 +436,20 @@ const textInput = (function () {
     // The game's focusing tap began on the canvas; a browser that opens the keyboard only
     // inside a touch's own handler (iOS) gets its focus when the finger lifts.
     function refocus() {
-        if (input && document.activeElement !== input) input.focus({ preventScroll: true });
+        if (input && !closing && document.activeElement !== input) input.focus({ preventScroll: true });
+    }
+
+    function remove() {
+        closing = 0;
+        const el = input;
+        input = null;
+        if (lift) stage.style.transform = '';
+        lift = 0;
+        twinsay.textInputLift = 0;
+        if (el) {
+            el.blur();
+            el.remove();
+        }
     }
     canvas.addEventListener('touchend', refocus, { passive: true });
     canvas.addEventListener('mouseup', refocus);
@@ -448,6 +465,10 @@ const textInput = (function () {
 
     return {
         start(x, y, w, h, text, selStart, selEnd) {
+            if (closing) {
+                clearTimeout(closing);
+                closing = 0;
+            }
             field = { x, y, w, h };
             if (!input) {
                 input = make();
@@ -463,7 +484,7 @@ const textInput = (function () {
             keepVisible();
         },
         update(x, y, w, h, text, selStart, selEnd) {
-            if (!input) return;
+            if (!input || closing) return;
             field = { x, y, w, h };
             // While an IME composes, the input's value is the IME's: the game's answer comes
             // after the composition ends.
@@ -475,19 +496,13 @@ const textInput = (function () {
             }
             keepVisible();
         },
+        // The input goes once this task is over: the game moving the focus from one field to
+        // another stops and starts in one frame, and the input (with the keyboard) stays.
         stop() {
-            const el = input;
-            input = null;
             field = null;
             edits = [];
             composing = false;
-            if (lift) stage.style.transform = '';
-            lift = 0;
-            twinsay.textInputLift = 0;
-            if (el) {
-                el.blur();
-                el.remove();
-            }
+            if (input && !closing) closing = setTimeout(remove, 0);
         },
         // The edits since the last call, as JSON ('' when none), for the game to read.
         take() {

@@ -137,11 +137,25 @@ describe('typing into a text field on a phone', { skip }, () => {
         const refused = await game.waitFor('the emoji refused', (s) => (fieldState(s).text.endsWith('!') ? s : null));
         assert.equal(fieldState(refused).text, 'Zażółć gęślą jaźń !');
         assert.equal(fieldState(refused).lastRefusal, "the game's font has no U+1F600");
+        assert.equal(fieldState(refused).lastRefusalKind, 'NoGlyph');
         assert.equal(find(refused, FIELD + '/Text').text, 'Zażółć gęślą jaźń !', 'the game draws what it took');
         // The input is given the game's value back, the caret after the "!".
         const after = await waitForInput(page, 'the input without the emoji', (s) => s.value === 'Zażółć gęślą jaźń !');
         assert.deepEqual(after.selection, [19, 19]);
         await shot(game, 'phone-text-field');
+
+        // A tap in the field goes through the input to the game, which puts the caret by the
+        // text it drew and tells the input; the input keeps the focus and the keyboard.
+        const r = find(refused, FIELD).rect;
+        await page.evaluate(() => {
+            window.blurs = 0;
+            document.getElementById('twinsay-text-input').addEventListener('blur', () => window.blurs++);
+        });
+        await game.tapAt(r.x + 45, r.y + r.height / 2);
+        const moved = await waitForInput(page, 'the caret at the start', (s) => s.selection[0] === 0);
+        assert.ok(moved.focused, 'the input lost the focus to the tap');
+        assert.deepEqual(moved.selection, [0, 0]);
+        assert.equal(await page.evaluate(() => window.blurs), 0, 'the keyboard would have closed and opened again');
 
         // A selection made in the input is replaced by what is typed next.
         await page.evaluate(() => document.getElementById('twinsay-text-input').setSelectionRange(0, 6));
@@ -195,9 +209,14 @@ describe('typing into a text field on a phone', { skip }, () => {
         assert.ok(lifted.rect.top >= 0);
         assert.deepEqual(lifted.scroll, [0, 0]);
         await shot(game, 'phone-text-field-lifted');
-        // Typing goes on into the lifted field.
+        // Typing goes on into the lifted field, and a tap where it is now shown is a tap in it.
         await page.keyboard.type('żółw');
         await game.waitFor('typing in the lifted field', (s) => fieldState(s).text === 'żółw');
+        await page.touchscreen.tap(lifted.rect.left + 8, lifted.rect.top + lifted.rect.height / 2);
+        await page.waitForTimeout(300);
+        const tapped = await inputState(page);
+        assert.ok(tapped && tapped.focused, 'a tap on the lifted field closed it');
+        assert.deepEqual(tapped.selection, [0, 0], 'the caret went to where the tap was');
 
         // A tap on the shade, outside the field: the game blurs it and the input goes.
         const canvas = await game.canvasRect();
@@ -205,6 +224,26 @@ describe('typing into a text field on a phone', { skip }, () => {
         await waitForInput(page, 'the input gone', (s) => s === null);
         assert.equal(await page.evaluate(() => document.getElementById('stage').style.transform), '', 'the stage is down again');
         assert.equal(fieldState(await game.dump()).text, 'żółw');
+        await context.close();
+    });
+
+    test('the focus moving from one field to another keeps the input, and with it the keyboard', async () => {
+        const { context, page, game } = await openField();
+        await game.tapOn(FIELD);
+        await waitForInput(page, 'focused input', (s) => s && s.focused);
+        // What the game does in one frame when another field is tapped: stop, then start.
+        const moved = await page.evaluate(() => new Promise((done) => {
+            const before = document.getElementById('twinsay-text-input');
+            let blurs = 0;
+            before.addEventListener('blur', () => blurs++);
+            window.twinsayTextInput.stop();
+            window.twinsayTextInput.start(30, 40, 600, 120, 'Drugie', 6, 6);
+            setTimeout(() => {
+                const now = document.getElementById('twinsay-text-input');
+                done({ same: now === before, blurs, focused: document.activeElement === now, value: now && now.value });
+            }, 100);
+        }));
+        assert.deepEqual(moved, { same: true, blurs: 0, focused: true, value: 'Drugie' });
         await context.close();
     });
 });

@@ -75,7 +75,8 @@ void WebTextInput::OnStart() {
     const Rect& r = FieldRect();
     EM_ASM(
         {
-            if (window.twinsayTextInput) window.twinsayTextInput.start($0, $1, $2, $3, UTF8ToString($4), $5, $6);
+            if (window.twinsayTextInput)
+                window.twinsayTextInput.start($0, $1, $2, $3, UTF8ToString($4), $5, $6);
         },
         r.x, r.y, r.width, r.height, FieldText().c_str(), static_cast<int>(SelectionStart()),
         static_cast<int>(SelectionEnd()));
@@ -85,7 +86,8 @@ void WebTextInput::OnUpdate() {
     const Rect& r = FieldRect();
     EM_ASM(
         {
-            if (window.twinsayTextInput) window.twinsayTextInput.update($0, $1, $2, $3, UTF8ToString($4), $5, $6);
+            if (window.twinsayTextInput)
+                window.twinsayTextInput.update($0, $1, $2, $3, UTF8ToString($4), $5, $6);
         },
         r.x, r.y, r.width, r.height, FieldText().c_str(), static_cast<int>(SelectionStart()),
         static_cast<int>(SelectionEnd()));

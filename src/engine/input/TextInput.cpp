@@ -106,23 +106,4 @@ void TextInput::QueueClose(bool submit) {
     e.submit = submit;
 }
 
-bool TextInput::IsEditingKey(Key key) {
-    switch (key) {
-    case Key::Backspace:
-    case Key::Delete:
-    case Key::Left:
-    case Key::Right:
-    case Key::Home:
-    case Key::End:
-    case Key::Return:
-    case Key::Escape:
-    case Key::Back:
-    case Key::Up:
-    case Key::Down:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace tw

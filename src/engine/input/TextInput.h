@@ -83,8 +83,6 @@ public:
     void QueueReplace(std::string value, std::size_t selectionStart, std::size_t selectionEnd,
                       std::string composition = {}, std::size_t compositionAt = 0);
     void QueueClose(bool submit);
-    // Editing keys: those a focused field handles (the others reach the game as usual).
-    static bool IsEditingKey(Key key);
 
     // What the field last told the platform, for tests and the backends.
     const Rect& FieldRect() const { return rect; }

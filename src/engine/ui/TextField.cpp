@@ -100,8 +100,9 @@ bool IsDropped(char32_t cp) {
 
 // Characters drawn on the one before them: the caret never stops between the two.
 bool Joins(char32_t cp) {
-    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
-           (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+           (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
            (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x200D;
 }
 
@@ -192,6 +193,8 @@ Cleaned Clean(std::string_view in, std::size_t budget, std::string_view font, st
 } // namespace
 
 void TextField::BindMethods() {
+    Registry::Enum<Refusal>(
+        {{"None", Refusal::None}, {"NoGlyph", Refusal::NoGlyph}, {"TooLong", Refusal::TooLong}});
     Registry::Class<TextField>("TextField")
         .Base<Graphic>()
         .Field("textComponent", &TextField::textComponent)
@@ -201,6 +204,7 @@ void TextField::BindMethods() {
         .Field("selectionColor", &TextField::selectionColor)
         .Field("text", &TextField::text)
         .Field("lastRefusal", &TextField::lastRefusal)
+        .Field("lastRefusalKind", &TextField::lastRefusalKind)
         .Field("OnValueChanged", &TextField::OnValueChanged)
         .Field("OnSubmit", &TextField::OnSubmit)
         .Field("OnFocusChanged", &TextField::OnFocusChanged)
@@ -261,14 +265,43 @@ void TextField::OnDisable() {
 // ---- pointer ----
 
 void TextField::OnPointerDown(const PointerEventData& eventData) {
+    const bool wasFocused = focused;
     Focus();
     if (!focused) return;
     composition.clear(); // a tap elsewhere in the text ends what the IME was composing
     caret = anchor = IndexAt(eventData.position);
+    // A second tap soon after the first, at the same place, selects the word there (a phone
+    // has no other way to select but dragging).
+    const double now = Owner()->GetEngine().Time();
+    const Vec2 d{eventData.position.x - lastTapAt.x, eventData.position.y - lastTapAt.y};
+    const float near = std::max(ScreenRect(Owner()).height * 0.5f, 1.f);
+    if (wasFocused && now - lastTapTime <= DOUBLE_TAP_SECONDS && d.x * d.x + d.y * d.y <= near * near) {
+        SelectWordAt(caret);
+        lastTapTime = -1.0; // a third tap starts afresh
+    } else {
+        lastTapTime = now;
+    }
+    lastTapAt = eventData.position;
     dragging = true;
     Touched();
     Present();
     TellPlatform();
+}
+
+void TextField::SelectWordAt(std::size_t at) {
+    const std::vector<std::size_t> places = CaretStops(text);
+    auto spaceAfter = [&](std::size_t p) { return p < text.size() && text[p] == ' '; };
+    std::size_t from = 0, to = text.size();
+    for (std::size_t p : places) {
+        if (p <= at && (p == 0 || text[p - 1] == ' ')) from = p;
+        if (p >= at && (p == text.size() || spaceAfter(p))) {
+            to = p;
+            break;
+        }
+    }
+    if (spaceAfter(at) && (at == 0 || text[at - 1] == ' ')) from = to = at; // between spaces: nothing
+    anchor = from;
+    caret = to;
 }
 
 void TextField::OnDrag(const PointerEventData& eventData) {
@@ -287,8 +320,9 @@ void TextField::OnPointerUp(const PointerEventData&) {
 
 void TextField::SetText(std::string value) {
     std::string before = text;
-    const Cleaned c = Clean(value, static_cast<std::size_t>(std::max(maxCharacters, 0)),
-                            textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+    const Cleaned c =
+        Clean(value, static_cast<std::size_t>(std::max(maxCharacters, 0)),
+              textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
     text = c.text;
     caret = anchor = text.size();
     composition.clear();
@@ -315,8 +349,8 @@ void TextField::Insert(std::string_view typed) {
     const std::size_t kept = CodePoints(text) - CodePoints(std::string_view(text).substr(start, end - start));
     const std::size_t limit = static_cast<std::size_t>(std::max(maxCharacters, 0));
     const std::size_t budget = kept < limit ? limit - kept : 0;
-    const Cleaned c =
-        Clean(typed, budget, textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+    const Cleaned c = Clean(
+        typed, budget, textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
     std::string before = text;
     text.replace(start, end - start, c.text);
     caret = anchor = start + c.text.size();
@@ -372,6 +406,7 @@ void TextField::Touched() {
 // ---- edits from the platform ----
 
 void TextField::Update() {
+    if (text != checkedText) Present(); // set by code since: cleaned, the caret kept inside, before any edit
     if (focused) {
         // A touch that began outside the field ends the editing (a touch on another field
         // has moved the focus already).
@@ -406,8 +441,9 @@ void TextField::Apply(const TextEdit& edit) {
     case TextEdit::Kind::Composition: {
         if (composition.empty() && !edit.text.empty() && anchor != caret)
             DeleteRange(SelectionStart(), SelectionEnd()); // what is composed replaces the selection
-        const Cleaned c = Clean(edit.text, static_cast<std::size_t>(-1),
-                                textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+        const Cleaned c =
+            Clean(edit.text, static_cast<std::size_t>(-1),
+                  textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
         composition = c.text;
         compositionAt = caret;
         compositionCaret = Boundary(composition, std::min(edit.selectionStart, composition.size()));
@@ -422,7 +458,8 @@ void TextField::Apply(const TextEdit& edit) {
         // The browser's input holds the value: take it as if the whole of it had been typed,
         // keeping its selection and its composition where they were.
         const std::size_t limit = static_cast<std::size_t>(std::max(maxCharacters, 0));
-        const std::string_view font = textComponent ? std::string_view(textComponent->font) : std::string_view{};
+        const std::string_view font =
+            textComponent ? std::string_view(textComponent->font) : std::string_view{};
         std::vector<std::size_t> marks{edit.selectionStart, edit.selectionEnd, edit.compositionAt};
         const Cleaned c = Clean(edit.text, limit, font, &marks);
         std::string before = text;
@@ -463,6 +500,24 @@ void TextField::ApplyKey(const TextEdit& edit) {
             if (p > at) return p;
         return text.size();
     };
+    // With Ctrl (Cmd), the caret goes by words: over the spaces before a word and the word.
+    auto isSpace = [&](std::size_t at) { return at < text.size() && text[at] == ' '; };
+    auto wordBefore = [&](std::size_t at) {
+        while (at > 0 && isSpace(before(at)))
+            at = before(at);
+        while (at > 0 && !isSpace(before(at)))
+            at = before(at);
+        return at;
+    };
+    auto wordAfter = [&](std::size_t at) {
+        while (at < text.size() && isSpace(at))
+            at = after(at);
+        while (at < text.size() && !isSpace(at))
+            at = after(at);
+        return at;
+    };
+    auto back = [&](std::size_t at) { return edit.command ? wordBefore(at) : before(at); };
+    auto forward = [&](std::size_t at) { return edit.command ? wordAfter(at) : after(at); };
     const bool selection = anchor != caret;
     if (edit.command) {
         switch (edit.key) {
@@ -492,25 +547,25 @@ void TextField::ApplyKey(const TextEdit& edit) {
         if (selection)
             DeleteRange(SelectionStart(), SelectionEnd());
         else if (caret > 0)
-            DeleteRange(edit.command ? 0 : before(caret), caret);
+            DeleteRange(back(caret), caret);
         break;
     case Key::Delete:
         if (selection)
             DeleteRange(SelectionStart(), SelectionEnd());
         else if (caret < text.size())
-            DeleteRange(caret, edit.command ? text.size() : after(caret));
+            DeleteRange(caret, forward(caret));
         break;
     case Key::Left:
         if (selection && !edit.shift)
             MoveCaret(SelectionStart(), false);
         else
-            MoveCaret(edit.command ? 0 : before(caret), edit.shift);
+            MoveCaret(back(caret), edit.shift);
         break;
     case Key::Right:
         if (selection && !edit.shift)
             MoveCaret(SelectionEnd(), false);
         else
-            MoveCaret(edit.command ? text.size() : after(caret), edit.shift);
+            MoveCaret(forward(caret), edit.shift);
         break;
     case Key::Home:
     case Key::Up:
@@ -550,8 +605,9 @@ void TextField::Present() {
     // Code may have set `text` itself: it obeys the rules of typed text too, and the caret
     // and the selection stay inside it.
     if (text != checkedText) {
-        const Cleaned c = Clean(text, static_cast<std::size_t>(std::max(maxCharacters, 0)),
-                                textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
+        const Cleaned c =
+            Clean(text, static_cast<std::size_t>(std::max(maxCharacters, 0)),
+                  textComponent ? std::string_view(textComponent->font) : std::string_view{}, nullptr);
         text = c.text;
         checkedText = text;
     }
@@ -603,15 +659,17 @@ void TextField::Present() {
 void TextField::RefreshStops() const {
     const tw::Text* value = textComponent.Get();
     if (!value) return;
-    if (stopsFor == display && stopsFont == value->font && stopsSize == value->fontSize && !stops.empty()) return;
+    if (stopsFor == display && stopsFont == value->font && stopsSize == value->fontSize && !stops.empty())
+        return;
     stopsFor = display;
     stopsFont = value->font;
     stopsSize = value->fontSize;
     stops.clear();
     const FontMetrics& metrics = ActiveFontMetrics();
     for (std::size_t at : CaretStops(display))
-        stops.push_back({at, at == 0 ? 0.f : metrics.MeasureWidth(value->font, value->fontSize,
-                                                                   std::string_view(display).substr(0, at))});
+        stops.push_back({at, at == 0 ? 0.f
+                                     : metrics.MeasureWidth(value->font, value->fontSize,
+                                                            std::string_view(display).substr(0, at))});
 }
 
 float TextField::XOf(std::size_t displayByte) const {
@@ -700,8 +758,10 @@ void TextField::Draw(const GraphicDrawContext& context, DrawList& out) const {
     // `from` and `to` of the line box's height (0 = its top, 1 = its bottom), on the screen,
     // inside the field.
     auto span = [&](float x0, float x1, float from, float to, float minWidthPixels) {
-        const Vec2 a = context.CanvasToScreen(world.Apply({local.x + start + x0, local.YMax() - top - height * from}));
-        const Vec2 b = context.CanvasToScreen(world.Apply({local.x + start + x1, local.YMax() - top - height * to}));
+        const Vec2 a =
+            context.CanvasToScreen(world.Apply({local.x + start + x0, local.YMax() - top - height * from}));
+        const Vec2 b =
+            context.CanvasToScreen(world.Apply({local.x + start + x1, local.YMax() - top - height * to}));
         Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
         if (r.width < minWidthPixels) {
             r.x -= (minWidthPixels - r.width) * 0.5f;

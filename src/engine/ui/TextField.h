@@ -29,8 +29,9 @@ struct TextEdit;
 // than the field. The placeholder is shown while nothing is typed or composed.
 //
 // Editing. A tap focuses the field and puts the caret at the nearest character; dragging
-// selects; Backspace and Delete remove the selection or one character (a letter with its
-// combining marks); Left and Right move by a character (Shift extends the selection), Home
+// selects, and so does a double tap (the word under it); Backspace and Delete remove the
+// selection or one character (a letter with its combining marks), with Ctrl/Cmd a word; Left
+// and Right move by a character, with Ctrl/Cmd by a word (Shift extends the selection); Home
 // and End (and Up and Down) go to the ends; Ctrl/Cmd+A selects all, +C copies, +X cuts, +V
 // pastes from the platform's clipboard. Enter blurs the field and then fires OnSubmit, so
 // that a handler may focus it again; Escape (or the phone's back button), and a tap outside
@@ -56,6 +57,8 @@ public:
     static constexpr int DEFAULT_MAX_CHARACTERS = 100;
     // How long the caret is shown, then hidden, while it blinks (it shows after every edit).
     static constexpr double CARET_BLINK_SECONDS = 0.53;
+    // A second tap within this time, near the first, selects the word.
+    static constexpr double DOUBLE_TAP_SECONDS = 0.4;
 
     enum class Refusal : std::uint8_t { None, NoGlyph, TooLong };
 
@@ -136,6 +139,7 @@ private:
     void Refuse(Refusal kind, std::string why);
     void ClearRefusal();
     void MoveCaret(std::size_t to, bool extend);
+    void SelectWordAt(std::size_t at);
     void Touched();
     std::size_t IndexAt(Vec2 screenPoint) const;
     // Brings the Text, the placeholder and the scroll in line with the state.
@@ -164,6 +168,8 @@ private:
     bool baseKnown = false;
     HorizontalAlign baseAlignment = HorizontalAlign::Left;
     double caretShownAt = 0.0;
+    double lastTapTime = -1.0;
+    Vec2 lastTapAt{};
 
     mutable std::vector<Stop> stops;
     mutable std::string stopsFor;

@@ -36,7 +36,9 @@ public:
     std::vector<std::string> heard;
     const TextField* field = nullptr;
     void Changed() { heard.push_back("changed:" + field->text); }
-    void Submitted() { heard.push_back(std::string("submit:") + (field->IsFocused() ? "focused" : "blurred")); }
+    void Submitted() {
+        heard.push_back(std::string("submit:") + (field->IsFocused() ? "focused" : "blurred"));
+    }
     void Focus() { heard.push_back(field->IsFocused() ? "focus" : "blur"); }
     void Refused() { heard.push_back("refused:" + field->lastRefusal); }
 };
@@ -123,6 +125,7 @@ struct TextFieldTest : ::testing::Test {
     // Focused, with `text` in the field and the caret at byte `caret`.
     void Given(const std::string& text, std::size_t caret) {
         if (!field->IsFocused()) TapAt(0);
+        engine.Advance(1.0); // a tap that follows is no double tap
         field->SetText(text);
         field->Select(caret, caret);
         listener->heard.clear();
@@ -200,7 +203,8 @@ TEST_F(TextFieldTest, BackspaceAndDeleteTakeWholeLettersOrTheSelection) {
         {"xe\xCC\x81y", 1, 1, Key::Delete, "xy", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " " + std::string(ToString(c.key)) + " at " + std::to_string(c.caret));
+        SCOPED_TRACE(std::string(c.text) + " " + std::string(ToString(c.key)) + " at " +
+                     std::to_string(c.caret));
         Given(c.text, 0);
         field->Select(c.anchor, c.caret);
         Press(c.key);
@@ -231,13 +235,49 @@ TEST_F(TextFieldTest, LeftAndRightStepOverWholeLetters) {
     EXPECT_EQ(field->CaretIndex(), 2u);
 }
 
+TEST_F(TextFieldTest, WithCtrlTheCaretAndTheDeletionGoByWords) {
+    struct Case {
+        std::size_t caret; // bytes of "Ala ma  kota żółwia"
+        Key key;
+        const char* expected;
+        std::size_t caretAfter;
+    };
+    const std::string text = "Ala ma  kota żółwia"; // "żółwia" starts at byte 13
+    const Case cases[] = {
+        {text.size(), Key::Backspace, "Ala ma  kota ", 13},
+        {13, Key::Backspace, "Ala ma  żółwia", 8}, // the spaces before, and the word
+        {6, Key::Backspace, "Ala   kota żółwia", 4},
+        {0, Key::Backspace, "Ala ma  kota żółwia", 0},
+        {3, Key::Delete, "Ala  kota żółwia", 3}, // the space after, and the word
+        {12, Key::Delete, "Ala ma  kota", 12},
+        {text.size(), Key::Left, "Ala ma  kota żółwia", 13},
+        {7, Key::Left, "Ala ma  kota żółwia", 4},
+        {0, Key::Right, "Ala ma  kota żółwia", 3},
+        {6, Key::Right, "Ala ma  kota żółwia", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ToString(c.key)) + " at " + std::to_string(c.caret));
+        Given(text, c.caret);
+        Press(c.key, false, true);
+        EXPECT_EQ(field->text, c.expected);
+        EXPECT_EQ(field->CaretIndex(), c.caretAfter);
+    }
+    // With Shift too, the selection grows by words.
+    Given(text, 0);
+    Press(Key::Right, true, true);
+    Press(Key::Right, true, true);
+    EXPECT_EQ(field->SelectionStart(), 0u);
+    EXPECT_EQ(field->SelectionEnd(), 6u);
+}
+
 TEST_F(TextFieldTest, PasteKeepsOneLineAndNoControlCharacters) {
     Given("", 0);
     platform.SetClipboardText("Kto\r\nco\tgdzie\x01?\xE2\x80\xAE!\n\xFF");
     Press(Key::V, false, true);
-    EXPECT_EQ(field->text, "Kto co gdzie?! ") << "a CR LF is one space; controls, a bidi override and a broken byte go";
+    EXPECT_EQ(field->text, "Kto co gdzie?! ")
+        << "a CR LF is one space; controls, a bidi override and a broken byte go";
     EXPECT_TRUE(field->lastRefusal.empty());
-    // Select all, copy, and paste over the selection twice.
+    // Select all; copy and paste at the end; select all and cut.
     Press(Key::A, false, true);
     EXPECT_EQ(field->SelectionEnd() - field->SelectionStart(), field->text.size());
     field->SetText("ab");
@@ -356,6 +396,7 @@ TEST_F(TextFieldTest, ATapPlacesTheCaretAndADragSelects) {
     Given("Zażółć gęślą", 0);
     TapAt(3);
     EXPECT_EQ(field->CaretIndex(), std::string("Zaż").size());
+    engine.Advance(1.0); // no double tap
     input.QueuePointerDown({TEXT_LEFT + CHAR * 1 + 2, MIDDLE_Y}); // nearer 1 than 2
     Frame();
     input.QueuePointerMove({TEXT_LEFT + CHAR * 6 - 3, MIDDLE_Y});
@@ -375,6 +416,27 @@ TEST_F(TextFieldTest, ATapPlacesTheCaretAndADragSelects) {
     EXPECT_TRUE(highlighted);
     Type("!");
     EXPECT_EQ(field->text, "Z!ęślą");
+}
+
+TEST_F(TextFieldTest, ADoubleTapSelectsTheWordUnderIt) {
+    Given("Zażółć gęślą jaźń", 0);
+    TapAt(9);
+    TapAt(9);
+    EXPECT_EQ(field->SelectionStart(), std::string("Zażółć ").size());
+    EXPECT_EQ(field->SelectionEnd(), std::string("Zażółć gęślą").size());
+    // A slow second tap only moves the caret; so does one far from the first.
+    engine.Advance(1.0);
+    TapAt(2);
+    engine.Advance(TextField::DOUBLE_TAP_SECONDS + 0.1);
+    TapAt(2);
+    EXPECT_EQ(field->SelectionStart(), field->SelectionEnd());
+    TapAt(16);
+    EXPECT_EQ(field->SelectionStart(), field->SelectionEnd());
+    // Typing replaces the selected word.
+    TapAt(3);
+    TapAt(3);
+    Type("Ćma");
+    EXPECT_EQ(field->text, "Ćma gęślą jaźń");
 }
 
 TEST_F(TextFieldTest, ALongValueScrollsToKeepTheCaretInView) {
@@ -429,6 +491,14 @@ TEST_F(TextFieldTest, AValueSetDirectlyByCodeIsCleanedAndTheCaretStaysInsideIt) 
     Press(Key::Backspace);
     Type("c");
     EXPECT_EQ(field->text, "ac");
+    // Shortened by code with the caret at the end, and typed into in the same frame.
+    field->text = "Zażółć gęślą";
+    field->Select(field->text.size(), field->text.size());
+    field->text = "Za";
+    platform.QueueKey(Key::Backspace);
+    platform.QueueCommit("ł");
+    Frame();
+    EXPECT_EQ(field->text, "Zł");
 }
 
 TEST_F(TextFieldTest, TemplatesPlaceItWithItsSettingsAndEvents) {
