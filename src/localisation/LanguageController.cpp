@@ -74,8 +74,8 @@ std::string LanguageController::CheckShippedTables(std::span<const std::string_v
         std::string path(LANGUAGE_DIRECTIORY);
         path += LANGUAGE_FILE_PREFIX;
         path += ToString(language);
-        const std::filesystem::path file =
-            Resources::Locate(path).value_or(Resources::Root() / (path + std::string(Resources::TEXT_EXTENSIONS[0])));
+        const std::filesystem::path file = Resources::Locate(path).value_or(
+            Resources::Root() / (path + std::string(Resources::TEXT_EXTENSIONS[0])));
         const std::string name = file.string();
         auto broken = [&](const std::string& what) { return "broken string table " + name + ": " + what; };
         const files::ReadResult read = files::ReadWholeChecked(file, IniReader::MAX_TEXT_BYTES);
@@ -83,7 +83,8 @@ std::string LanguageController::CheckShippedTables(std::span<const std::string_v
         case files::ReadResult::Status::Missing:
             return broken("no such file");
         case files::ReadResult::Status::Failed:
-            return broken("cannot be read (" + (read.error.empty() ? std::string("out of memory") : read.error) + ")");
+            return broken("cannot be read (" +
+                          (read.error.empty() ? std::string("out of memory") : read.error) + ")");
         case files::ReadResult::Status::TooLarge:
             return broken("over the limit of " + std::to_string(IniReader::MAX_TEXT_BYTES) + " bytes");
         case files::ReadResult::Status::Read:
@@ -96,7 +97,8 @@ std::string LanguageController::CheckShippedTables(std::span<const std::string_v
         if (table.reader.SectionNames().empty()) return broken("no section");
         for (const std::string& section : table.reader.SectionNames())
             if (table.reader.ReadValue(section, LANGUAGE_KEY, "").empty())
-                return broken("the section [" + section + "] has no " + std::string(LANGUAGE_KEY) + " (or an empty one)");
+                return broken("the section [" + section + "] has no " + std::string(LANGUAGE_KEY) +
+                              " (or an empty one)");
         tables.push_back(std::move(table));
     }
     // A section one table has and another lacks is a label left blank in one language.
@@ -247,6 +249,19 @@ std::string LanguageController::GetStringFormat(
     std::string_view sectionName, const fmt::dynamic_format_arg_store<fmt::format_context>& variables) const {
     const std::string pattern = GetStringWithNewLinesAndSpaces(sectionName);
     return fmt::vformat(pattern, variables);
+}
+
+std::string LanguageController::Format(std::string_view sectionName,
+                                       std::initializer_list<std::string> values) const {
+    fmt::dynamic_format_arg_store<fmt::format_context> args;
+    for (const std::string& v : values)
+        args.push_back(v);
+    try {
+        return GetStringFormat(sectionName, args);
+    } catch (const fmt::format_error&) {
+        Log::Error("[Language] The text " + std::string(sectionName) + " is not a pattern");
+        return GetStringWithNewLinesAndSpaces(sectionName);
+    }
 }
 
 void LanguageController::TestValueForEmptyString(std::string_view valueToTest,

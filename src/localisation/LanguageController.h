@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,10 @@ public:
     // placeholder beyond the last variable throws fmt::format_error.
     std::string GetStringFormat(std::string_view sectionName,
                                 const fmt::dynamic_format_arg_store<fmt::format_context>& variables) const;
+
+    // GetStringFormat with these texts for "{0}", "{1}", ...; a section that is no pattern
+    // gives its text as it stands (logged), never an exception.
+    std::string Format(std::string_view sectionName, std::initializer_list<std::string> values) const;
 
     SystemLanguage GetSystemLanguage() const { return gameLanguage; }
     int GetSystemLanguageAsInt() const { return static_cast<int>(gameLanguage); }

@@ -102,13 +102,8 @@ void UI_DeckPicker::Refresh() {
         const OurQuestions* ours = OurQuestions::instance();
         const LanguageController* strings = LanguageController::instance();
         if (!ChosenDeckPlayable() && ours && strings) {
-            fmt::dynamic_format_arg_store<fmt::format_context> missing;
-            missing.push_back(std::to_string(ours->MissingToPlay()));
-            try {
-                line->text = strings->GetStringFormat("QuickGameLobby_OursMissing", missing);
-            } catch (const fmt::format_error&) {
-                line->text = captionText;
-            }
+            line->text =
+                strings->Format("QuickGameLobby_OursMissing", {std::to_string(ours->MissingToPlay())});
         } else {
             line->text = captionText;
         }

@@ -17,15 +17,7 @@ namespace {
 
 std::string Say(const char* section, std::initializer_list<std::string> values = {}) {
     const LanguageController* strings = LanguageController::instance();
-    if (!strings) return {};
-    fmt::dynamic_format_arg_store<fmt::format_context> args;
-    for (const std::string& v : values)
-        args.push_back(v);
-    try {
-        return strings->GetStringFormat(section, args);
-    } catch (const fmt::format_error&) {
-        return strings->GetStringWithSpaces(section);
-    }
+    return strings ? strings->Format(section, values) : std::string();
 }
 
 } // namespace

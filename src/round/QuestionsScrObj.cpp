@@ -5,6 +5,7 @@
 
 #include "engine/system/Random.h"
 #include "engine/system/Resources.h"
+#include "engine/system/Utf8.h"
 
 namespace tw {
 
@@ -18,36 +19,6 @@ struct Cache {
 Cache& BankCache() {
     static Cache cache;
     return cache;
-}
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed (overlong forms,
-// surrogates and code points above U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) return 1;
-    std::size_t n;
-    char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t MIN_FOR_LENGTH[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < MIN_FOR_LENGTH[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
 }
 
 bool IsBlank(char c) {
@@ -132,15 +103,13 @@ std::shared_ptr<const QuestionsScrObj> QuestionsScrObj::Parse(std::string_view t
         while (!line.empty() && IsBlank(line.back()))
             line.remove_suffix(1);
         if (line.empty()) continue;
-        for (std::size_t i = 0; i < line.size();) {
-            const std::size_t n = Utf8SequenceLength(line, i);
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7F))) {
-                error = "question bank '" + std::string(origin) + "': line " + std::to_string(lineNo) +
-                        (n == 0 ? " is not valid UTF-8" : " holds a control character");
-                return nullptr;
-            }
-            i += n;
+        const std::optional<std::u32string> cps = utf8::Decode(line);
+        const bool control =
+            cps && std::any_of(cps->begin(), cps->end(), [](char32_t c) { return c < 0x20 || c == 0x7F; });
+        if (!cps || control) {
+            error = "question bank '" + std::string(origin) + "': line " + std::to_string(lineNo) +
+                    (!cps ? " is not valid UTF-8" : " holds a control character");
+            return nullptr;
         }
         if (line.size() > MAX_QUESTION_BYTES) {
             error = "question bank '" + std::string(origin) + "': line " + std::to_string(lineNo) +
