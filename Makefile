@@ -69,6 +69,7 @@ package: build
 
 # Every fuzz target for FUZZ_SECONDS each, side by side (clang 14, libFuzzer, ASan, UBSan).
 fuzz: bootstrap
+	@scripts/bootstrap-fuzz
 	@CXX=clang++-14 cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -123,12 +123,18 @@ private:
         return {};
     }
 
-    static std::string CheckCommandLine(const std::vector<std::string>& args,
-                                        const std::optional<std::string>& language,
-                                        const std::optional<std::string>& region) {
+    std::string CheckCommandLine(const std::vector<std::string>& args,
+                                 const std::optional<std::string>& language,
+                                 const std::optional<std::string>& region) {
         app::CommandLineResult r;
         try {
-            r = app::ParseCommandLine(args);
+            r = parser.Parse(args);
+            // One parser serves every input (building one is most of the cost of a parse); for
+            // one input in FRESH_PARSER_EVERY a parser of its own, as the game has, must read
+            // the same.
+            if (InputHash(Joined(args)) % FRESH_PARSER_EVERY == 0 && !Same(r, app::ParseCommandLine(args)))
+                return "a reused parser reads " + Quote(Joined(args)) +
+                       " (NUL-separated) otherwise than a new one";
         } catch (const std::exception& e) {
             return std::string("the command line threw: ") + e.what();
         }
@@ -158,7 +164,26 @@ private:
         return {};
     }
 
+    static bool Same(const app::CommandLineResult& a, const app::CommandLineResult& b) {
+        const app::CommandLineOptions &x = a.options, &y = b.options;
+        return a.run == b.run && a.exitCode == b.exitCode && a.message == b.message &&
+               a.messageIsError == b.messageIsError && x.dataDir == y.dataDir && x.language == y.language &&
+               x.region == y.region && x.seed == y.seed && x.width == y.width && x.height == y.height &&
+               x.headless == y.headless && x.script == y.script && x.logFile == y.logFile && x.dev == y.dev &&
+               x.quitAfter == y.quitAfter;
+    }
+
+    static std::string Joined(const std::vector<std::string>& args) {
+        std::string text;
+        for (const std::string& a : args)
+            (text += a) += '\0';
+        return text;
+    }
+
     static constexpr const char* LOCALE_VARIABLES[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+    static constexpr unsigned FRESH_PARSER_EVERY = 64;
+
+    app::CommandLineParser parser;
 
     FakeDevice device;
     CountingLogSink log;

@@ -56,32 +56,64 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     return ParseCommandLine(args);
 }
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+// The parser and the variables its options write to. CLI11 clears what a parse found at the
+// start of the next one; the variables are reset here.
+struct CommandLineParser::Impl {
     CLI::App cli{"Twinsay: a party game for two people at one phone.", "twinsay"};
-    cli.set_help_flag("-h,--help", "Show this help and exit");
     CommandLineOptions o;
     std::string language, region, seed, size;
     double quitAfter = -1.0;
-    cli.add_option("--data-dir", o.dataDir,
-                   "Folder for the player data (default: the system's per-user folder)")
-        ->type_name("DIR");
-    auto* languageOpt =
-        cli.add_option("--language", language, "Device language: a name (Polish) or a code (pl)");
-    auto* regionOpt = cli.add_option("--region", region, "Device region, passed on as given (PL, DE)");
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (0 to 4294967295)");
-    auto* sizeOpt = cli.add_option("--size", size, "Window size in points, or the headless screen in pixels");
-    cli.add_flag("--headless", o.headless, "Run without a window (540x1170 pixels unless --size)");
-    cli.add_option("--script", o.script, "Run the commands of FILE, then quit")->type_name("FILE");
-    cli.add_option("--log", o.logFile, "Also write the developer log to FILE")->type_name("FILE");
-    cli.add_flag("--dev", o.dev, "Developer tools (R reloads the scene, X saves a screenshot)");
-    auto* quitOpt =
-        cli.add_option("--quit-after", quitAfter, "Quit after SECONDS (0: after the first frame)");
+    CLI::Option* languageOpt = nullptr;
+    CLI::Option* regionOpt = nullptr;
+    CLI::Option* seedOpt = nullptr;
+    CLI::Option* sizeOpt = nullptr;
+    CLI::Option* quitOpt = nullptr;
 
-    languageOpt->type_name("NAME");
-    regionOpt->type_name("CODE");
-    seedOpt->type_name("N");
-    sizeOpt->type_name("WxH");
-    quitOpt->type_name("SECONDS");
+    Impl() {
+        cli.set_help_flag("-h,--help", "Show this help and exit");
+        cli.add_option("--data-dir", o.dataDir,
+                       "Folder for the player data (default: the system's per-user folder)")
+            ->type_name("DIR");
+        languageOpt =
+            cli.add_option("--language", language, "Device language: a name (Polish) or a code (pl)");
+        regionOpt = cli.add_option("--region", region, "Device region, passed on as given (PL, DE)");
+        seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (0 to 4294967295)");
+        sizeOpt = cli.add_option("--size", size, "Window size in points, or the headless screen in pixels");
+        cli.add_flag("--headless", o.headless, "Run without a window (540x1170 pixels unless --size)");
+        cli.add_option("--script", o.script, "Run the commands of FILE, then quit")->type_name("FILE");
+        cli.add_option("--log", o.logFile, "Also write the developer log to FILE")->type_name("FILE");
+        cli.add_flag("--dev", o.dev, "Developer tools (R reloads the scene, X saves a screenshot)");
+        quitOpt = cli.add_option("--quit-after", quitAfter, "Quit after SECONDS (0: after the first frame)");
+
+        languageOpt->type_name("NAME");
+        regionOpt->type_name("CODE");
+        seedOpt->type_name("N");
+        sizeOpt->type_name("WxH");
+        quitOpt->type_name("SECONDS");
+    }
+
+    CommandLineResult Parse(const std::vector<std::string>& args);
+};
+
+CommandLineParser::CommandLineParser() : impl(std::make_unique<Impl>()) {}
+CommandLineParser::~CommandLineParser() = default;
+
+CommandLineResult CommandLineParser::Parse(const std::vector<std::string>& args) {
+    return impl->Parse(args);
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+    return CommandLineParser().Parse(args);
+}
+
+CommandLineResult CommandLineParser::Impl::Parse(const std::vector<std::string>& args) {
+    cli.clear();
+    o = CommandLineOptions{};
+    language.clear();
+    region.clear();
+    seed.clear();
+    size.clear();
+    quitAfter = -1.0;
 
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end()); // CLI11 takes the arguments last first
