@@ -19,6 +19,7 @@
 #include "consent_ads/RODO.h"
 #include "engine/system/Device.h"
 #include "engine/system/LanguageNames.h"
+#include "engine/system/LocaleEnvironment.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/SystemLanguage.h"
 
@@ -91,8 +92,16 @@ private:
         if (chosen != expected)
             return "the game language for " + Quote(language) + " is neither the expected one";
 
-        // The desktop device reading the same text as its system locale.
-        if (language.size() < 256) {
+        // The same text as the system locale, read the way the desktop device reads it.
+        const LocalePreference preferred = LocalePreferenceFromEnvironment({{"LANG", language}});
+        if (!preferred.languageCode.empty()) {
+            const std::string name = LanguageNameFromCode(preferred.languageCode);
+            if (!name.empty() && !IsCanonical(name)) return "the locale gave a language outside the table";
+        }
+        // And by the device itself, from the process's environment, for one input in
+        // DEVICE_LOCALE_EVERY: the C library keeps every value LANG ever had for good, some
+        // hundred bytes each, which over ten million inputs would fill the memory limit.
+        if (language.size() < 256 && InputHash(language) % DEVICE_LOCALE_EVERY == 0) {
             ::unsetenv("LC_ALL");
             ::unsetenv("LC_MESSAGES");
             ::unsetenv("LANGUAGE");
@@ -182,6 +191,7 @@ private:
 
     static constexpr const char* LOCALE_VARIABLES[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
     static constexpr unsigned FRESH_PARSER_EVERY = 64;
+    static constexpr unsigned DEVICE_LOCALE_EVERY = 32;
 
     app::CommandLineParser parser;
 

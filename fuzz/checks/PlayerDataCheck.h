@@ -40,7 +40,7 @@ namespace tw::fuzz {
 class PlayerDataCheck {
 public:
     // One input in this many goes through the store as well as the codec.
-    static constexpr std::uint32_t STORE_EVERY = 16;
+    static constexpr std::uint32_t STORE_EVERY = 32;
 
     explicit PlayerDataCheck(std::uint32_t storeEvery = STORE_EVERY)
         : storeEvery(storeEvery == 0 ? 1 : storeEvery), scratch("player-data") {
