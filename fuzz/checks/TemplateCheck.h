@@ -10,11 +10,12 @@
 // templates can place any of them. Referenced templates and assets resolve against the
 // shipped assets folder.
 //
-// Input: first byte even, the rest is the template text. Odd: the next two bytes pick one of
-// the shipped templates, the two after that one of its objects (the root, or a child at any
-// depth), and the rest is a list of edits inside that object's JSON tree (drop a member, copy
-// a subtree of the template over a node, swap in another value or another name the templates
-// use), so that
+// Input: first byte even, the rest is the template text. Odd: the next bytes pick a base, one
+// of the shipped templates (one input in four) or else one of their objects that passes the
+// check on its own (a panel: far smaller, so far quicker to check), then one object of the
+// base (its root, or a child at any depth), and the rest is a list of edits inside that
+// object's JSON tree (drop a member, copy a subtree of the base over a node, swap in another
+// value or another name the templates use), so that
 // most inputs are well-formed templates that reach the checks of classes, settings, paths and
 // bindings and, when those pass, the game's components with unusual settings. The edited tree
 // goes to the loader as a document (Template::FromDocument): the text reader has the even
@@ -61,6 +62,15 @@ public:
             Collect(doc, strings);
             bases.push_back(std::make_unique<Base>(std::move(doc)));
         }
+        // The objects of the shipped templates that pass the check on their own (they name
+        // nothing outside themselves): panels, far smaller than the screens they come from.
+        for (const auto& base : bases)
+            for (const auto& [object, size] : base->objects) {
+                if (object == &base->doc) continue;
+                const auto alone = Template::FromDocument(NAME, *object);
+                if (alone && alone->Validate().empty())
+                    panels.push_back(std::make_unique<Base>(Json(*object)));
+            }
     }
     ~TemplateCheck() {
         engine.reset();
@@ -201,7 +211,9 @@ private:
 
     std::string CheckEdits(std::string_view edits) {
         Bytes in(edits);
-        Base& base = *bases[in.Next(bases.size())];
+        // A whole screen one time in four, else a panel on its own.
+        const bool screen = in.Next(4) == 0 || panels.empty();
+        Base& base = screen ? *bases[in.Next(bases.size())] : *panels[in.Next(panels.size())];
         const auto& [object, size] = base.objects[in.Next(base.objects.size())];
         Json& focus = *object;
         Json doc = focus; // the object being edited
@@ -222,7 +234,7 @@ private:
                     at.erase(i);
                 }
                 break;
-            case 1: { // copy a subtree of the shipped template here
+            case 1: { // copy a subtree of the base here
                 Json copy = *base.nodes[in.Next(base.nodes.size())];
                 const std::size_t added = Count(copy), removed = Count(at);
                 if (outside + nodes + added - removed > MAX_EDITED_NODES) break;
@@ -328,8 +340,9 @@ private:
         std::vector<Json*> nodes;
         std::vector<std::pair<Json*, std::size_t>> objects; // and their numbers of nodes
     };
-    std::vector<std::unique_ptr<Base>> bases; // the shipped templates
-    std::vector<std::string> strings;         // every key and text in them
+    std::vector<std::unique_ptr<Base>> bases;  // the shipped templates
+    std::vector<std::unique_ptr<Base>> panels; // their objects that pass the check alone
+    std::vector<std::string> strings;          // every key and text in them
 };
 
 } // namespace tw::fuzz
