@@ -91,6 +91,7 @@ package: game
 # Every fuzz target for FUZZ_SECONDS each, side by side (clang 14, libFuzzer, ASan, UBSan).
 fuzz:
 	@scripts/bootstrap test
+	@scripts/bootstrap-fuzz
 	@CXX=clang++-14 cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)

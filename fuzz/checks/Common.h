@@ -88,6 +88,17 @@ inline std::string Quote(std::string_view text, std::size_t max = 120) {
     return out + "\"";
 }
 
+// A hash of an input (FNV-1a), for the checks that take a costly path on a fixed share of the
+// inputs: the same input always takes the same paths, so every finding replays alone.
+inline std::uint32_t InputHash(std::string_view input) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : input) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
 // The libFuzzer side: a finding ends the run with the input saved as a crash.
 inline void Enforce(const std::string& finding) {
     if (finding.empty()) return;

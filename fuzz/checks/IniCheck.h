@@ -1,8 +1,12 @@
 #pragma once
 
 // The string tables' reader: any text parses; every section it found answers every lookup, in
-// the reader and through the language controller; and the table, written back in INI layout,
-// reads back as the same table.
+// the reader and through the language controller (which reads the text as the game's English
+// table); and the table, written back in INI layout, reads back as the same table.
+//
+// The reader's checks see every input; the controller, which reads the text again from a file
+// and looks every section up five ways, one input in `controllerEvery`, picked by a hash of the
+// input so that a finding replays alone. The test run's replay gives it every input.
 
 #include <fmt/args.h>
 #include <fmt/format.h>
@@ -23,7 +27,11 @@ namespace tw::fuzz {
 
 class IniCheck {
 public:
-    IniCheck() : scratch("ini") {
+    // One input in this many is also read by the language controller from a file.
+    static constexpr std::uint32_t CONTROLLER_EVERY = 4;
+
+    explicit IniCheck(std::uint32_t controllerEvery = CONTROLLER_EVERY)
+        : controllerEvery(controllerEvery == 0 ? 1 : controllerEvery), scratch("ini") {
         std::filesystem::create_directories(scratch.path / "Languages");
         Resources::SetRoot(scratch.path);
         device.language = "English";
@@ -50,46 +58,72 @@ public:
             if (text.size() <= IniReader::MAX_TEXT_BYTES) return "a text within the limit was refused";
             return reader.SectionNames().empty() && !reader.IsOpen() ? "" : "a refused text left a table";
         }
-        if (std::string f = CheckTable(reader); !f.empty()) return f;
+        // Every key and value read once, the checks and the write-back below share them.
+        std::vector<Section> table;
+        if (std::string f = ReadTable(reader, table); !f.empty()) return f;
 
         // The table written back reads back the same.
         std::string written;
-        for (const std::string& section : reader.SectionNames()) {
-            written += "[" + section + "]\n";
-            for (const std::string& key : reader.KeysOf(section))
-                written += key + "=" + reader.ReadValue(section, key, "") + "\n";
+        for (const Section& section : table) {
+            written += "[" + *section.name + "]\n";
+            for (const auto& [key, value] : section.entries)
+                written += key + "=" + value + "\n";
         }
         IniReader again;
         again.Open(written);
         if (again.SectionNames() != reader.SectionNames()) return "the sections change when written back";
-        for (const std::string& section : reader.SectionNames()) {
-            if (again.KeysOf(section) != reader.KeysOf(section))
-                return "the keys of [" + section + "] change when written back";
-            for (const std::string& key : reader.KeysOf(section))
-                if (again.ReadValue(section, key, "\n") != reader.ReadValue(section, key, "\n"))
-                    return "the value of [" + section + "] " + key + " changes when written back";
+        for (const Section& section : table) {
+            const std::vector<std::string> keys = again.KeysOf(*section.name);
+            if (keys.size() != section.entries.size())
+                return "the keys of [" + *section.name + "] change when written back";
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const auto& [key, value] = section.entries[i];
+                if (keys[i] != key) return "the keys of [" + *section.name + "] change when written back";
+                if (again.ReadValue(*section.name, key, "\n") != value)
+                    return "the value of [" + *section.name + "] " + key + " changes when written back";
+            }
         }
 
+        if (InputHash(text) % controllerEvery != 0) return {};
+
         // The same text as the game's string table: every lookup of every section.
+        const std::filesystem::path file = scratch.path / "Languages" / "Strings_English.ini";
         {
-            std::ofstream out(scratch.path / "Languages" / "Strings_English.ini",
-                              std::ios::binary | std::ios::trunc);
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
         }
         controller->ForceLanguage(SystemLanguage::English);
+        std::string finding = CheckLookups(table);
+        // Back to no table, so that each input's run frees what it took: the leak check then
+        // has no reason to run an input twice.
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        controller->ForceLanguage(SystemLanguage::English);
+        return finding;
+    }
+
+private:
+    struct Section {
+        const std::string* name;
+        std::vector<std::pair<std::string, std::string>> entries; // keys in order, and their values
+    };
+
+    std::string CheckLookups(const std::vector<Section>& table) {
         fmt::dynamic_format_arg_store<fmt::format_context> variables;
         variables.push_back(std::string("first"));
         variables.push_back(42);
-        for (const std::string& section : reader.SectionNames()) {
-            const std::string value = reader.ReadValue(section, LanguageController::LANGUAGE_KEY, "");
-            if (controller->GetString(section) != value)
-                return "the controller's text of " + Quote(section) + " is not the table's";
-            (void)controller->GetStringWithSpaces(section);
-            (void)controller->GetStringWithNewLines(section);
-            (void)controller->GetStringWithNewLinesAndSpaces(section);
-            (void)controller->GetRichString(section);
+        for (const Section& section : table) {
+            std::string value;
+            for (const auto& [key, v] : section.entries)
+                if (key == LanguageController::LANGUAGE_KEY) value = v;
+            if (controller->GetString(*section.name) != value)
+                return "the controller's text of " + Quote(*section.name) + " is not the table's";
+            (void)controller->GetStringWithSpaces(*section.name);
+            (void)controller->GetStringWithNewLines(*section.name);
+            (void)controller->GetStringWithNewLinesAndSpaces(*section.name);
+            (void)controller->GetRichString(*section.name);
             try {
-                (void)controller->GetStringFormat(section, variables);
+                (void)controller->GetStringFormat(*section.name, variables);
             } catch (const fmt::format_error&) {
                 // A malformed pattern: documented to throw this, and only this.
             }
@@ -97,29 +131,32 @@ public:
         return {};
     }
 
-private:
-    static std::string CheckTable(const IniReader& reader) {
+    static std::string ReadTable(const IniReader& reader, std::vector<Section>& table) {
         const auto& names = reader.SectionNames();
-        std::set<std::string> unique(names.begin(), names.end());
+        std::set<std::string_view> unique(names.begin(), names.end());
         if (unique.size() != names.size()) return "a section is listed twice";
+        table.reserve(names.size());
         for (const std::string& section : names) {
             if (section.empty()) return "an empty section name";
             if (section.find_first_of("\r\n") != std::string::npos)
                 return "a section name holds a line break";
-            const std::vector<std::string> keys = reader.KeysOf(section);
-            std::set<std::string> uniqueKeys(keys.begin(), keys.end());
+            Section& read = table.emplace_back(Section{&section, {}});
+            std::vector<std::string> keys = reader.KeysOf(section);
+            std::set<std::string_view> uniqueKeys(keys.begin(), keys.end());
             if (uniqueKeys.size() != keys.size()) return "a key of " + Quote(section) + " is listed twice";
-            for (const std::string& key : keys) {
+            read.entries.reserve(keys.size());
+            for (std::string& key : keys) {
                 if (key.empty() || key.find_first_of("=\r\n") != std::string::npos)
                     return "a bad key " + Quote(key) + " in " + Quote(section);
                 // "\n" can never be a value: values end at line breaks.
-                const std::string value = reader.ReadValue(section, key, "\n");
+                std::string value = reader.ReadValue(section, key, "\n");
                 if (value.find_first_of("\r\n") != std::string::npos)
                     return "the value of " + Quote(section) + " " + Quote(key) +
                            " is missing or holds a line break";
                 if (!value.empty() && (value.front() == ' ' || value.back() == ' ' || value.front() == '\t' ||
                                        value.back() == '\t'))
                     return "the value of " + Quote(key) + " is not trimmed";
+                read.entries.emplace_back(std::move(key), std::move(value));
             }
             if (reader.ReadValue(section, "\n", "default") != "default")
                 return "an impossible key has a value";
@@ -130,6 +167,7 @@ private:
         return {};
     }
 
+    std::uint32_t controllerEvery;
     ScratchFolder scratch;
     CountingLogSink log;
     FakeDevice device;

@@ -19,6 +19,7 @@
 #include "consent_ads/RODO.h"
 #include "engine/system/Device.h"
 #include "engine/system/LanguageNames.h"
+#include "engine/system/LocaleEnvironment.h"
 #include "localisation/GameLanguage.h"
 #include "localisation/SystemLanguage.h"
 
@@ -91,8 +92,16 @@ private:
         if (chosen != expected)
             return "the game language for " + Quote(language) + " is neither the expected one";
 
-        // The desktop device reading the same text as its system locale.
-        if (language.size() < 256) {
+        // The same text as the system locale, read the way the desktop device reads it.
+        const LocalePreference preferred = LocalePreferenceFromEnvironment({{"LANG", language}});
+        if (!preferred.languageCode.empty()) {
+            const std::string name = LanguageNameFromCode(preferred.languageCode);
+            if (!name.empty() && !IsCanonical(name)) return "the locale gave a language outside the table";
+        }
+        // And by the device itself, from the process's environment, for one input in
+        // DEVICE_LOCALE_EVERY: the C library keeps every value LANG ever had for good, some
+        // hundred bytes each, which over ten million inputs would fill the memory limit.
+        if (language.size() < 256 && InputHash(language) % DEVICE_LOCALE_EVERY == 0) {
             ::unsetenv("LC_ALL");
             ::unsetenv("LC_MESSAGES");
             ::unsetenv("LANGUAGE");
@@ -123,12 +132,18 @@ private:
         return {};
     }
 
-    static std::string CheckCommandLine(const std::vector<std::string>& args,
-                                        const std::optional<std::string>& language,
-                                        const std::optional<std::string>& region) {
+    std::string CheckCommandLine(const std::vector<std::string>& args,
+                                 const std::optional<std::string>& language,
+                                 const std::optional<std::string>& region) {
         app::CommandLineResult r;
         try {
-            r = app::ParseCommandLine(args);
+            r = parser.Parse(args);
+            // One parser serves every input (building one is most of the cost of a parse); for
+            // one input in FRESH_PARSER_EVERY a parser of its own, as the game has, must read
+            // the same.
+            if (InputHash(Joined(args)) % FRESH_PARSER_EVERY == 0 && !Same(r, app::ParseCommandLine(args)))
+                return "a reused parser reads " + Quote(Joined(args)) +
+                       " (NUL-separated) otherwise than a new one";
         } catch (const std::exception& e) {
             return std::string("the command line threw: ") + e.what();
         }
@@ -158,7 +173,27 @@ private:
         return {};
     }
 
+    static bool Same(const app::CommandLineResult& a, const app::CommandLineResult& b) {
+        const app::CommandLineOptions &x = a.options, &y = b.options;
+        return a.run == b.run && a.exitCode == b.exitCode && a.message == b.message &&
+               a.messageIsError == b.messageIsError && x.dataDir == y.dataDir && x.language == y.language &&
+               x.region == y.region && x.seed == y.seed && x.width == y.width && x.height == y.height &&
+               x.headless == y.headless && x.script == y.script && x.logFile == y.logFile && x.dev == y.dev &&
+               x.quitAfter == y.quitAfter;
+    }
+
+    static std::string Joined(const std::vector<std::string>& args) {
+        std::string text;
+        for (const std::string& a : args)
+            (text += a) += '\0';
+        return text;
+    }
+
     static constexpr const char* LOCALE_VARIABLES[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+    static constexpr unsigned FRESH_PARSER_EVERY = 64;
+    static constexpr unsigned DEVICE_LOCALE_EVERY = 32;
+
+    app::CommandLineParser parser;
 
     FakeDevice device;
     CountingLogSink log;

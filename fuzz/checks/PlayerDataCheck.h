@@ -15,6 +15,13 @@
 //
 // The input is the file text itself when its first byte is even, or, when odd, the JSON inside
 // (encrypted here), so that the fuzzer reaches the JSON reader past the cipher.
+//
+// The codec (Base64, DES, JSON, the record) sees every input. The store, which takes the same
+// bytes through real files in a folder of its own (some forty file system calls and two
+// fsyncs), sees one input in `storeEvery`, picked by a hash of the input so that a finding
+// replays alone: what it does past the codec hangs on the codec's verdict (a record, or
+// unreadable and why), which every input already reaches. The test run's replay puts every
+// input through both.
 
 #include <fstream>
 #include <optional>
@@ -32,7 +39,11 @@ namespace tw::fuzz {
 
 class PlayerDataCheck {
 public:
-    PlayerDataCheck() : scratch("player-data") {
+    // One input in this many goes through the store as well as the codec.
+    static constexpr std::uint32_t STORE_EVERY = 32;
+
+    explicit PlayerDataCheck(std::uint32_t storeEvery = STORE_EVERY)
+        : storeEvery(storeEvery == 0 ? 1 : storeEvery), scratch("player-data") {
         device.dataPath = scratch.path.string();
         Device::SetCurrent(&device);
         UserPreferences::ResetForTests();
@@ -62,9 +73,11 @@ public:
         return text;
     }
 
-    std::string operator()(std::string_view input) { return CheckFile(FileText(input)); }
+    std::string operator()(std::string_view input) {
+        return CheckFile(FileText(input), InputHash(input) % storeEvery == 0);
+    }
 
-    std::string CheckFile(const std::string& text) {
+    std::string CheckFile(const std::string& text, bool throughTheStore = true) {
         if (!store) return "no player data store";
         const std::optional<std::string> json = DES::DecryptFromBase64(text, UserPreferences::DESKey);
         const std::optional<PlayerData> record = json ? PlayerData::FromJson(*json) : std::nullopt;
@@ -79,6 +92,7 @@ public:
                 return canonical ? "a canonical file is not what the record re-saves to"
                                  : "two different file texts give the same record's file: " + Quote(text);
         }
+        if (!throughTheStore) return {};
 
         // The same bytes through the real store: the record read is the loader's (with the
         // start-up rule for how-to-play applied), or the file goes aside and the record is
@@ -119,6 +133,7 @@ private:
         return s.str();
     }
 
+    std::uint32_t storeEvery;
     ScratchFolder scratch;
     CountingLogSink log;
     FakeDevice device;

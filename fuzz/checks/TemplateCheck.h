@@ -10,11 +10,16 @@
 // templates can place any of them. Referenced templates and assets resolve against the
 // shipped assets folder.
 //
-// Input: first byte even, the rest is the template text. Odd: the next byte picks one of the
-// shipped templates and the rest is a list of edits to its JSON tree (drop a member, copy one
-// subtree over another, swap in another value or another name the templates use), so that
+// Input: first byte even, the rest is the template text. Odd: the next bytes pick a base, one
+// of the shipped templates (one input in four) or else one of their objects that passes the
+// check on its own (a panel: far smaller, so far quicker to check), then one object of the
+// base (its root, or a child at any depth), and the rest is a list of edits inside that
+// object's JSON tree (drop a member, copy a subtree of the base over a node, swap in another
+// value or another name the templates use), so that
 // most inputs are well-formed templates that reach the checks of classes, settings, paths and
-// bindings and, when those pass, the game's components with unusual settings.
+// bindings and, when those pass, the game's components with unusual settings. The edited tree
+// goes to the loader as a document (Template::FromDocument): the text reader has the even
+// inputs to itself, and the odd ones spend their time on what comes after it.
 
 #include <iterator>
 #include <optional>
@@ -55,8 +60,17 @@ public:
             Json doc = Json::parse(*text, nullptr, false);
             if (doc.is_discarded()) continue;
             Collect(doc, strings);
-            bases.push_back(std::move(doc));
+            bases.push_back(std::make_unique<Base>(std::move(doc)));
         }
+        // The objects of the shipped templates that pass the check on their own (they name
+        // nothing outside themselves): panels, far smaller than the screens they come from.
+        for (const auto& base : bases)
+            for (const auto& [object, size] : base->objects) {
+                if (object == &base->doc) continue;
+                const auto alone = Template::FromDocument(NAME, *object);
+                if (alone && alone->Validate().empty())
+                    panels.push_back(std::make_unique<Base>(Json(*object)));
+            }
     }
     ~TemplateCheck() {
         engine.reset();
@@ -76,12 +90,26 @@ public:
         if (input.empty()) return CheckText(input);
         if ((static_cast<unsigned char>(input.front()) & 1) == 0 || bases.empty())
             return CheckText(input.substr(1));
-        return CheckText(Edited(input.substr(1)).dump());
+        return CheckEdits(input.substr(1));
     }
 
     std::string CheckText(std::string_view text) {
         std::string error = "(unset)";
-        const auto parsed = Template::Parse(NAME, text, &error);
+        return CheckParsed(Template::Parse(NAME, text, &error), error);
+    }
+
+    std::string CheckDocument(const Json& doc) {
+        std::string error = "(unset)";
+        return CheckParsed(Template::FromDocument(NAME, doc, &error), error);
+    }
+
+    // Edited trees stay well under Template::MAX_BYTES when written out: a copy that would
+    // make one larger is skipped (twelve copies of the whole tree into itself would otherwise
+    // make it thousands of times as large, and the run a crawl).
+    static constexpr std::size_t MAX_EDITED_NODES = 16384;
+
+private:
+    std::string CheckParsed(const std::shared_ptr<const Template>& parsed, const std::string& error) {
         if (!parsed) {
             if (error.find(NAME) == std::string::npos)
                 return "a refusal does not name the template: " + Quote(error);
@@ -110,7 +138,6 @@ public:
         return {};
     }
 
-private:
     // Reads the edit list; zeros once it runs out.
     class Bytes {
     public:
@@ -141,42 +168,87 @@ private:
         }
     }
 
-    static void Nodes(Json& j, std::vector<Json*>& out) {
-        out.push_back(&j);
+    // The nodes of a tree: itself and everything inside it.
+    static std::size_t Count(const Json& j) {
+        std::size_t n = 1;
         if (j.is_structured())
-            for (auto& child : j)
-                Nodes(child, out);
+            for (const auto& child : j)
+                n += Count(child);
+        return n;
     }
 
-    Json Edited(std::string_view edits) const {
+    // Node `index` of the tree in document order (the tree itself is node 0); `index` counts
+    // down to it.
+    static Json* NodeAt(Json& j, std::size_t& index) {
+        if (index == 0) return &j;
+        --index;
+        if (j.is_structured())
+            for (auto& child : j)
+                if (Json* found = NodeAt(child, index)) return found;
+        return nullptr;
+    }
+
+    static Json& Node(Json& doc, std::size_t index) {
+        Json* node = NodeAt(doc, index);
+        return node ? *node : doc;
+    }
+
+    // One base with the edits of an input in place of one of its objects, for as long as it
+    // lives: the edits go to a copy of that object, swapped into the base and swapped back
+    // out again at the end, so that each input copies and walks only the object it edits and
+    // the base is as shipped for the next one.
+    class EditedBase {
+    public:
+        EditedBase(Json& at, Json& edited) : at(at), edited(edited) { std::swap(at, edited); }
+        ~EditedBase() { std::swap(at, edited); }
+        EditedBase(const EditedBase&) = delete;
+        EditedBase& operator=(const EditedBase&) = delete;
+
+    private:
+        Json& at;
+        Json& edited;
+    };
+
+    std::string CheckEdits(std::string_view edits) {
         Bytes in(edits);
-        Json doc = bases[in.Next(bases.size())];
+        // A whole screen one time in four, else a panel on its own.
+        const bool screen = in.Next(4) == 0 || panels.empty();
+        Base& base = screen ? *bases[in.Next(bases.size())] : *panels[in.Next(panels.size())];
+        const auto& [object, size] = base.objects[in.Next(base.objects.size())];
+        Json& focus = *object;
+        Json doc = focus; // the object being edited
+        const std::size_t outside = base.nodes.size() - size;
+        std::size_t nodes = size; // kept up to date through the edits
         for (int step = 0; step < 12 && !in.Empty(); ++step) {
-            std::vector<Json*> nodes;
-            Nodes(doc, nodes);
-            Json& at = *nodes[in.Next(nodes.size())];
+            Json& at = Node(doc, in.Next(nodes));
             switch (in.Next(6)) {
             case 0: // drop a member or an element
                 if (at.is_object() && !at.empty()) {
                     auto it = at.begin();
                     std::advance(it, static_cast<std::ptrdiff_t>(in.Next(at.size())));
+                    nodes -= Count(it.value());
                     at.erase(it.key());
                 } else if (at.is_array() && !at.empty()) {
-                    at.erase(in.Next(at.size()));
+                    const std::size_t i = in.Next(at.size());
+                    nodes -= Count(at[i]);
+                    at.erase(i);
                 }
                 break;
-            case 1: { // copy another subtree here
-                Json copy = *nodes[in.Next(nodes.size())];
+            case 1: { // copy a subtree of the base here
+                Json copy = *base.nodes[in.Next(base.nodes.size())];
+                const std::size_t added = Count(copy), removed = Count(at);
+                if (outside + nodes + added - removed > MAX_EDITED_NODES) break;
+                nodes = nodes + added - removed;
                 at = std::move(copy);
                 break;
             }
-            case 2: { // a value of another kind
+            case 2: { // a value of another kind (numbers of the kinds the text reader gives)
                 static const Json values[] = {nullptr,
                                               true,
                                               false,
-                                              0,
+                                              0u,
                                               -1,
-                                              2,
+                                              2u,
                                               0.5,
                                               1e30,
                                               -1e30,
@@ -186,11 +258,16 @@ private:
                                               Json::object(),
                                               Json::array({0, 0}),
                                               Json::array({1, 1, 1, 1})};
-                at = values[in.Next(std::size(values))];
+                const Json& value = values[in.Next(std::size(values))];
+                nodes = nodes - Count(at) + Count(value);
+                at = value;
                 break;
             }
             case 3: // another name the templates use: classes, settings, paths, handlers
-                if (!strings.empty()) at = strings[in.Next(strings.size())];
+                if (!strings.empty()) {
+                    nodes = nodes - Count(at) + 1;
+                    at = strings[in.Next(strings.size())];
+                }
                 break;
             case 4: // rename a member
                 if (at.is_object() && !at.empty() && !strings.empty()) {
@@ -199,18 +276,24 @@ private:
                     const std::string from = it.key();
                     Json value = std::move(it.value());
                     at.erase(from);
-                    at[strings[in.Next(strings.size())]] = std::move(value);
+                    const std::string& to = strings[in.Next(strings.size())];
+                    if (const auto existing = at.find(to); existing != at.end()) nodes -= Count(*existing);
+                    at[to] = std::move(value);
                 }
                 break;
             default: // repeat an element
                 if (at.is_array() && !at.empty()) {
                     Json copy = at[in.Next(at.size())];
+                    const std::size_t added = Count(copy);
+                    if (outside + nodes + added > MAX_EDITED_NODES) break;
+                    nodes += added;
                     at.push_back(std::move(copy));
                 }
                 break;
             }
         }
-        return doc;
+        const EditedBase edited(focus, doc);
+        return CheckDocument(base.doc);
     }
 
     static std::size_t CountObjects(const SceneObject* object) {
@@ -233,8 +316,33 @@ private:
     FakeDevice device;
     Input input;
     std::optional<Engine> engine;
-    std::vector<Json> bases;          // the shipped templates
-    std::vector<std::string> strings; // every key and text in them
+    // A shipped template, its nodes in document order and its objects (the root and the
+    // children, at any depth). Swapping a subtree in and out keeps every node where it is.
+    struct Base {
+        explicit Base(Json parsed) : doc(std::move(parsed)) {
+            Walk(doc);
+            Objects(doc);
+        }
+        void Walk(Json& j) {
+            nodes.push_back(&j);
+            if (j.is_structured())
+                for (auto& child : j)
+                    Walk(child);
+        }
+        void Objects(Json& j) {
+            if (!j.is_object()) return;
+            objects.emplace_back(&j, Count(j));
+            if (const auto children = j.find("children"); children != j.end() && children->is_array())
+                for (auto& child : *children)
+                    Objects(child);
+        }
+        Json doc;
+        std::vector<Json*> nodes;
+        std::vector<std::pair<Json*, std::size_t>> objects; // and their numbers of nodes
+    };
+    std::vector<std::unique_ptr<Base>> bases;  // the shipped templates
+    std::vector<std::unique_ptr<Base>> panels; // their objects that pass the check alone
+    std::vector<std::string> strings;          // every key and text in them
 };
 
 } // namespace tw::fuzz

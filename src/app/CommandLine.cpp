@@ -58,10 +58,10 @@ struct OptionName {
     const char* value; // what the option takes, as --help names it; nullptr for a flag
 };
 constexpr OptionName OPTIONS[] = {
-    {"--data-dir", "DIR"},       {"--language", "NAME"}, {"--region", "CODE"}, {"--seed", "N"},
-    {"--size", "WxH"},           {"--headless", nullptr}, {"--script", "FILE"}, {"--log", "FILE"},
-    {"--dev", nullptr},          {"--quit-after", "SECONDS"}, {"--help", nullptr}, {"-h", nullptr},
-    {"--version", nullptr},      {"--import-deck", "FILE|LINK"}, {"--export-deck", "FILE"},
+    {"--data-dir", "DIR"},  {"--language", "NAME"},         {"--region", "CODE"},      {"--seed", "N"},
+    {"--size", "WxH"},      {"--headless", nullptr},        {"--script", "FILE"},      {"--log", "FILE"},
+    {"--dev", nullptr},     {"--quit-after", "SECONDS"},    {"--help", nullptr},       {"-h", nullptr},
+    {"--version", nullptr}, {"--import-deck", "FILE|LINK"}, {"--export-deck", "FILE"},
 };
 
 // The mistakes the parser would report in its own words, found first and said in the game's:
@@ -122,39 +122,72 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     return ParseCommandLine(args);
 }
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+// The parser and the variables its options write to, made once and used for any number of
+// command lines (the fuzzers parse millions). CLI11 clears what a parse found at the start of
+// the next one; the variables are reset here.
+struct CommandLineParser::Impl {
     CLI::App cli{"Twinsay: a party game for two people at one phone.", "twinsay"};
-    cli.set_help_flag("-h,--help", "Show this help and exit");
     CommandLineOptions o;
     std::string language, region, seed, size, quitAfter;
-    cli.add_option("--data-dir", o.dataDir,
-                   "Folder for the player data (default: the system's per-user folder)")
-        ->type_name("DIR");
-    auto* languageOpt =
-        cli.add_option("--language", language, "Device language: a name (Polish) or a code (pl)");
-    auto* regionOpt = cli.add_option("--region", region, "Device region, passed on as given (PL, DE)");
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (0 to 4294967295)");
-    auto* sizeOpt = cli.add_option("--size", size, "Window size in points, or the headless screen in pixels");
-    cli.add_flag("--headless", o.headless, "Run without a window (540x1170 pixels unless --size)");
-    cli.add_option("--script", o.script, "Run the commands of FILE, then quit")->type_name("FILE");
-    cli.add_option("--log", o.logFile, "Also write the developer log to FILE")->type_name("FILE");
-    cli.add_flag("--dev", o.dev, "Developer tools (R reloads the scene, X saves a screenshot)");
-    auto* quitOpt =
-        cli.add_option("--quit-after", quitAfter, "Quit after SECONDS (0: after the first frame)");
-    cli.add_option(
-           "--import-deck", o.importDeck,
-           "Add the questions of FILE (one a line) or of a shared deck's link to Our questions, then exit")
-        ->type_name("FILE|LINK");
-    cli.add_option("--export-deck", o.exportDeck, "Write Our questions to FILE, one a line, then exit")
-        ->type_name("FILE");
+    CLI::Option* languageOpt = nullptr;
+    CLI::Option* regionOpt = nullptr;
+    CLI::Option* seedOpt = nullptr;
+    CLI::Option* sizeOpt = nullptr;
+    CLI::Option* quitOpt = nullptr;
 
-    languageOpt->type_name("NAME");
-    regionOpt->type_name("CODE");
-    seedOpt->type_name("N");
-    sizeOpt->type_name("WxH");
-    quitOpt->type_name("SECONDS");
+    Impl() {
+        cli.set_help_flag("-h,--help", "Show this help and exit");
+        cli.add_option("--data-dir", o.dataDir,
+                       "Folder for the player data (default: the system's per-user folder)")
+            ->type_name("DIR");
+        languageOpt =
+            cli.add_option("--language", language, "Device language: a name (Polish) or a code (pl)");
+        regionOpt = cli.add_option("--region", region, "Device region, passed on as given (PL, DE)");
+        seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (0 to 4294967295)");
+        sizeOpt = cli.add_option("--size", size, "Window size in points, or the headless screen in pixels");
+        cli.add_flag("--headless", o.headless, "Run without a window (540x1170 pixels unless --size)");
+        cli.add_option("--script", o.script, "Run the commands of FILE, then quit")->type_name("FILE");
+        cli.add_option("--log", o.logFile, "Also write the developer log to FILE")->type_name("FILE");
+        cli.add_flag("--dev", o.dev, "Developer tools (R reloads the scene, X saves a screenshot)");
+        quitOpt = cli.add_option("--quit-after", quitAfter, "Quit after SECONDS (0: after the first frame)");
+        cli.add_option("--import-deck", o.importDeck,
+                       "Add the questions of FILE (one a line) or of a shared deck's link to Our questions, "
+                       "then exit")
+            ->type_name("FILE|LINK");
+        cli.add_option("--export-deck", o.exportDeck, "Write Our questions to FILE, one a line, then exit")
+            ->type_name("FILE");
 
-    cli.set_version_flag("--version", VersionText(), "Show the game's version and exit");
+        languageOpt->type_name("NAME");
+        regionOpt->type_name("CODE");
+        seedOpt->type_name("N");
+        sizeOpt->type_name("WxH");
+        quitOpt->type_name("SECONDS");
+
+        cli.set_version_flag("--version", VersionText(), "Show the game's version and exit");
+    }
+
+    CommandLineResult Parse(const std::vector<std::string>& args);
+};
+
+CommandLineParser::CommandLineParser() : impl(std::make_unique<Impl>()) {}
+CommandLineParser::~CommandLineParser() = default;
+
+CommandLineResult CommandLineParser::Parse(const std::vector<std::string>& args) {
+    return impl->Parse(args);
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+    return CommandLineParser().Parse(args);
+}
+
+CommandLineResult CommandLineParser::Impl::Parse(const std::vector<std::string>& args) {
+    cli.clear();
+    o = CommandLineOptions{};
+    language.clear();
+    region.clear();
+    seed.clear();
+    size.clear();
+    quitAfter.clear();
 
     if (const std::string mistake = ArgumentMistake(args); !mistake.empty()) return Fail(mistake);
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
@@ -174,7 +207,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         constexpr std::size_t MAX_MESSAGE = 200;
         const std::string_view what = e.what();
         return Fail(Shortened(what, MAX_MESSAGE) +
-                    (what.size() > MAX_MESSAGE ? " (cut to " + std::to_string(MAX_MESSAGE) + " of its " + std::to_string(what.size()) + " bytes)" : std::string()));
+                    (what.size() > MAX_MESSAGE ? " (cut to " + std::to_string(MAX_MESSAGE) + " of its " +
+                                                     std::to_string(what.size()) + " bytes)"
+                                               : std::string()));
     }
 
     if (languageOpt->count() > 0) {
@@ -202,7 +237,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (quitOpt->count() > 0) {
         double seconds = 0.0;
         if (!ParseSeconds(quitAfter, seconds) || seconds > 1e6)
-            return Fail("--quit-after: " + Quoted(quitAfter) + " is not a number of seconds from 0 to 1000000");
+            return Fail("--quit-after: " + Quoted(quitAfter) +
+                        " is not a number of seconds from 0 to 1000000");
         o.quitAfter = seconds;
     }
     CommandLineResult r;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,23 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args); // arg
 // "twinsay 0.1.0": what --version prints.
 std::string VersionText();
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);
+
+// Reads one command line after another with a parser built once (ParseCommandLine builds one
+// per call): for callers that read many, such as the fuzz target. Each Parse gives what
+// ParseCommandLine gives for the same arguments, whatever came before.
+class CommandLineParser {
+public:
+    CommandLineParser();
+    ~CommandLineParser();
+    CommandLineParser(const CommandLineParser&) = delete;
+    CommandLineParser& operator=(const CommandLineParser&) = delete;
+
+    CommandLineResult Parse(const std::vector<std::string>& args); // args[0] is the program
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
 
 // "German", "de", "DE", "pl_PL", "ja.UTF-8" -> the English name. A well-formed name or code
 // outside the table ("Klingon", "xx") is passed on as written, and the game plays it as any

@@ -182,5 +182,49 @@ TEST(CommandLine, HelpExitsCleanly) {
         EXPECT_NE(r.message.find(option), std::string::npos) << option;
 }
 
+// One parser reading command line after command line (as the fuzz target does) answers each as
+// a parser of its own would: nothing an earlier line set, refused or asked for stays behind.
+TEST(CommandLine, AReusedParserForgetsTheLineBefore) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--data-dir", "/tmp/d", "--language", "pl", "--region", "de", "--seed", "7", "--size", "540x1170",
+         "--headless", "--script", "s.txt", "--log", "l.txt", "--dev", "--quit-after", "2.5"},
+        {},
+        {"--seed", "12abc"},
+        {"--size", "100x200"},
+        {"--help"},
+        {"--language", "de"},
+        {"--bogus"},
+        {"--quit-after", "0"},
+        {"--region", ""},
+        {"--dev", "--dev"},
+        {},
+    };
+    CommandLineParser parser;
+    for (const auto& line : lines) {
+        std::vector<std::string> args = line;
+        args.insert(args.begin(), "twinsay");
+        const CommandLineResult reused = parser.Parse(args), fresh = ParseCommandLine(args);
+        std::string shown;
+        for (const auto& a : line)
+            shown += a + " ";
+        EXPECT_EQ(reused.run, fresh.run) << shown;
+        EXPECT_EQ(reused.exitCode, fresh.exitCode) << shown;
+        EXPECT_EQ(reused.message, fresh.message) << shown;
+        EXPECT_EQ(reused.messageIsError, fresh.messageIsError) << shown;
+        const CommandLineOptions &a = reused.options, &b = fresh.options;
+        EXPECT_EQ(a.dataDir, b.dataDir) << shown;
+        EXPECT_EQ(a.language, b.language) << shown;
+        EXPECT_EQ(a.region, b.region) << shown;
+        EXPECT_EQ(a.seed, b.seed) << shown;
+        EXPECT_EQ(a.width, b.width) << shown;
+        EXPECT_EQ(a.height, b.height) << shown;
+        EXPECT_EQ(a.headless, b.headless) << shown;
+        EXPECT_EQ(a.script, b.script) << shown;
+        EXPECT_EQ(a.logFile, b.logFile) << shown;
+        EXPECT_EQ(a.dev, b.dev) << shown;
+        EXPECT_EQ(a.quitAfter, b.quitAfter) << shown;
+    }
+}
+
 } // namespace
 } // namespace tw::app

@@ -150,25 +150,25 @@ TEST_P(FuzzCorpus, SeedsAndMutationsKeepEveryInvariant) {
     std::printf("%s: %zu inputs\n", GetParam().name, r.runs);
 }
 
-template <class Check> Target Make(const char* name, std::size_t mutations) {
-    return {name, [name, mutations] {
-                Check check;
+template <class Check, class... Arguments>
+Target Make(const char* name, std::size_t mutations, Arguments... arguments) {
+    return {name, [name, mutations, arguments...] {
+                Check check(arguments...);
                 return Run(name, mutations, [&check](std::string_view input) { return check(input); });
             }};
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
-                         // Mutations per target: about a second's worth under the sanitizers.
-                         ::testing::Values(Make<tw::fuzz::IniCheck>("ini", 600),
-                                           Make<tw::fuzz::PlayerDataCheck>("player_data", 1000),
-                                           Make<tw::fuzz::TemplateCheck>("template", 200),
-                                           Make<tw::fuzz::ScriptCheck>("script", 15000),
-                                           Make<tw::fuzz::LocaleCheck>("locale", 1200),
-                                           Make<tw::fuzz::SettingsCheck>("settings", 20000),
-                                           Make<tw::fuzz::DeckCheck>("deck", 3000),
-                                           Make<tw::fuzz::TextFieldCheck>("text_field", 1500)),
-                         [](const ::testing::TestParamInfo<Target>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FuzzCorpus,
+    // Mutations per target: about a second's worth under the sanitizers.
+    ::testing::Values(Make<tw::fuzz::IniCheck>("ini", 600, 1u), // the controller on every input
+                      Make<tw::fuzz::PlayerDataCheck>("player_data", 1000, 1u), // the store on every input
+                      Make<tw::fuzz::TemplateCheck>("template", 200),
+                      Make<tw::fuzz::ScriptCheck>("script", 15000),
+                      Make<tw::fuzz::LocaleCheck>("locale", 1200),
+                      Make<tw::fuzz::SettingsCheck>("settings", 20000),
+                      Make<tw::fuzz::DeckCheck>("deck", 3000),
+                      Make<tw::fuzz::TextFieldCheck>("text_field", 1500)),
+    [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace

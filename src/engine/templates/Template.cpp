@@ -256,6 +256,16 @@ std::map<std::string, std::shared_ptr<const Template>, std::less<>>& Cache() {
 }
 std::uint64_t cacheGeneration = 0;
 
+// Whether containers inside `j` (itself counting as one level when it is one) go more than
+// `levels` deep; stops as soon as they do.
+bool NestedDeeperThan(const Json& j, int levels) {
+    if (!j.is_structured()) return false;
+    if (levels == 0) return true;
+    for (const Json& child : j)
+        if (NestedDeeperThan(child, levels - 1)) return true;
+    return false;
+}
+
 } // namespace
 
 struct Template::Data {
@@ -337,12 +347,33 @@ std::shared_ptr<const Template> Template::Parse(std::string_view templateName, s
     StrictDomSax sax;
     if (!Json::sax_parse(text, &sax))
         return fail(prefix + (sax.error.empty() ? "malformed JSON" : sax.error));
-    const Json& doc = sax.root;
+    return Build(templateName, sax.root, error);
+}
 
+std::shared_ptr<const Template> Template::FromDocument(std::string_view templateName, const Json& doc,
+                                                       std::string* error) {
+    if (templateName.empty()) {
+        if (error) *error = "a template needs a name";
+        return nullptr;
+    }
+    if (NestedDeeperThan(doc, MAX_JSON_NESTING)) {
+        if (error)
+            *error = "template '" + std::string(templateName) + "': JSON nested deeper than " +
+                     std::to_string(MAX_JSON_NESTING) + " levels";
+        return nullptr;
+    }
+    return Build(templateName, doc, error);
+}
+
+std::shared_ptr<const Template> Template::Build(std::string_view templateName, const Json& doc,
+                                                std::string* error) {
     std::shared_ptr<Template> t(new Template());
     t->name = std::string(templateName);
     Parser parser(t->name, t->data->nodes);
-    if (!parser.Object(doc, NO_PARENT, 0, "(root)")) return fail(parser.error);
+    if (!parser.Object(doc, NO_PARENT, 0, "(root)")) {
+        if (error) *error = parser.error;
+        return nullptr;
+    }
     return t;
 }
 

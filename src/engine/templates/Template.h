@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tw {
 
 class Engine;
@@ -60,6 +62,10 @@ public:
     // Parses template text under a name, bypassing files and the cache.
     static std::shared_ptr<const Template> Parse(std::string_view name, std::string_view text,
                                                  std::string* error = nullptr);
+    // Reads a template from its document already read as JSON (a tool that edits templates as
+    // data): every check of Parse but those of the text itself (its size, duplicate keys).
+    static std::shared_ptr<const Template> FromDocument(std::string_view name, const nlohmann::json& doc,
+                                                        std::string* error = nullptr);
     static void ClearCache();
 
     const std::string& Name() const { return name; }
@@ -74,6 +80,8 @@ private:
     struct Data;
     class Staging;
     Template();
+    static std::shared_ptr<const Template> Build(std::string_view name, const nlohmann::json& doc,
+                                                 std::string* error);
     bool Stage(Staging& staging, std::string& error) const;
 
     std::string name;

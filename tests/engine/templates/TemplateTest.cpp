@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/Engine.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
@@ -359,6 +361,46 @@ TEST_F(TemplateTest, RefusesFaultyTemplatesNamingTheProblemAndCreatesNothing) {
     // The same nesting one level shallower is fine.
     Write("templates/Deep.json", Nested(Template::MAX_DEPTH));
     EXPECT_EQ(Template::Check("Deep"), "");
+}
+
+// A template handed over as a document already read (as the fuzz target hands over the
+// templates it edits) gets the verdict its text gets: the same objects and check when it
+// reads, the same refusal when not, JSON nested too deep included.
+TEST_F(TemplateTest, ADocumentReadsAsItsText) {
+    auto deepSetting = [](int levels) { // `levels` of JSON nesting in all
+        const int arrays = levels - 4;  // the root, "components", the component, "settings"
+        return R"({"components": [{"class": "TestLabel", "settings": {"text": )" + std::string(arrays, '[') +
+               std::string(arrays, ']') + "}}]}";
+    };
+    const std::vector<std::string> texts = {
+        Nested(3),
+        Nested(Template::MAX_DEPTH),
+        Nested(Template::MAX_DEPTH + 1),
+        WithBinding(R"({"class": "TestScreen", "handler": "OnOk"})"),
+        WithBinding(R"({"class": "TestScreen", "handler": "OnOkk"})"),
+        R"({"components": [{"class": "TestScreen", "settings": {"panel": "Panell"}}]})",
+        R"({"rect": {"anchorMin": [0]}})",
+        R"({"children": [{"active": false}]})",
+        "[1, 2]",
+        deepSetting(Template::MAX_JSON_NESTING),
+        deepSetting(Template::MAX_JSON_NESTING + 1),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 200));
+        std::string fromText = "(unset)", fromDocument = "(unset)";
+        const auto a = Template::Parse("Doc", text, &fromText);
+        const auto b = Template::FromDocument("Doc", nlohmann::json::parse(text), &fromDocument);
+        ASSERT_EQ(a == nullptr, b == nullptr) << fromText << " / " << fromDocument;
+        if (a) {
+            EXPECT_EQ(a->ObjectCount(), b->ObjectCount());
+            EXPECT_EQ(a->Validate(), b->Validate());
+        } else {
+            EXPECT_EQ(fromText, fromDocument);
+        }
+    }
+    std::string error;
+    EXPECT_EQ(Template::FromDocument("", nlohmann::json::object(), &error), nullptr);
+    EXPECT_EQ(error, "a template needs a name");
 }
 
 TEST_F(TemplateTest, AnimatorClipsComeFromTheTemplate) {
