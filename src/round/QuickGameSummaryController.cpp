@@ -98,7 +98,12 @@ int QuickGameSummaryController::GetScorePercentageOnQuestion(int questionIndex) 
     if (answerData)
         for (int i = 0; i <= questionIndex && i < static_cast<int>(answerData->size()); ++i)
             matched += (*answerData)[static_cast<std::size_t>(i)].isJinx ? 1 : 0;
-    const float share = static_cast<float>(matched) / QUESTIONS_IN_ROUND;
+    // Of the round's questions: the summary comes after the last answer, so the answers are as
+    // many as the round's length (the controller's setting).
+    const std::size_t asked = answerData && !answerData->empty()
+                                  ? answerData->size()
+                                  : static_cast<std::size_t>(QUESTIONS_IN_ROUND);
+    const float share = static_cast<float>(matched) / static_cast<float>(asked);
     return static_cast<int>(std::lround(share * 100.f));
 }
 

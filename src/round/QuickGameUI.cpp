@@ -7,6 +7,7 @@
 #include "localisation/LanguageController.h"
 #include "round/IGameLobby.h"
 #include "round/IGameSummary.h"
+#include "round/QuickGameController.h"
 #include "round/UI_AnswerActionGroup.h"
 #include "round/UI_SayItText.h"
 #include "round/UI_TimeToThinkCounter.h"
@@ -70,9 +71,12 @@ void QuickGameUI::StartQuestion(int questionNo, const std::string& question) {
     std::string prefix;
     if (LanguageController* language = LanguageController::instance())
         prefix = language->GetStringWithSpaces(QUESTION_NUMBER_SECTION);
+    // The round's length is the controller's setting; the screen only reads it.
+    const QuickGameController* round = Owner()->GetComponent<QuickGameController>();
+    const int questionsInRound = round ? round->questionsInRound : QUESTIONS_IN_ROUND;
     if (questionNumberText)
         questionNumberText->text =
-            prefix + std::to_string(questionNo) + " / " + std::to_string(QUESTIONS_IN_ROUND);
+            prefix + std::to_string(questionNo) + " / " + std::to_string(questionsInRound);
     if (questionText) questionText->text = question;
     sequence.push_back(&QuickGameUI::FadeInQuestionNumber);
     sequence.push_back(&QuickGameUI::MoveQuestionNumberToTop);
