@@ -33,10 +33,12 @@ int RenameAndPersist(const char* from, const char* to) {
 }
 
 // The page passes at most --language, --region and --data-dir, each with its value (boot.js
-// checks the values). Those are read here by the rules ParseCommandLine reads them by; the
-// browser build links no command-line parser (its set-up, static objects included, was a
-// noticeable part of a phone's start). Anything else (another option, a repeat, a value the
-// rules refuse) is refused as the parser would refuse it: status 2, with what was wrong.
+// drops what these rules refuse). Those are read here by the rules ParseCommandLine reads them
+// by; the browser build links no command-line parser (its set-up, static objects included, was
+// a noticeable part of a phone's start). A --language or --region value the rules refuse comes
+// from the page's address and is dropped, said on standard error, as if it had not been given:
+// no address may stop the game. Anything else (another option, a repeat) is refused as the
+// parser would refuse it: status 2, with what was wrong.
 bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result) {
     tw::app::CommandLineOptions o;
     bool language = false, region = false, dataDir = false;
@@ -47,13 +49,16 @@ bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result
         if (value.empty() || value[0] == '-') return false;
         if (std::strcmp(name, "--language") == 0 && !language) {
             language = true;
-            auto known = tw::app::LanguageFromArgument(value);
-            if (!known) return false;
-            o.language = *known;
+            if (auto known = tw::app::LanguageFromArgument(value))
+                o.language = *known;
+            else
+                std::fprintf(stderr, "twinsay: dropped --language '%s': not a language name or code\n", value.c_str());
         } else if (std::strcmp(name, "--region") == 0 && !region) {
             region = true;
-            if (!tw::app::IsRegionArgument(value)) return false;
-            o.region = value;
+            if (tw::app::IsRegionArgument(value))
+                o.region = value;
+            else
+                std::fprintf(stderr, "twinsay: dropped --region '%s': not a region code\n", value.c_str());
         } else if (std::strcmp(name, "--data-dir") == 0 && !dataDir) {
             dataDir = true;
             o.dataDir = value;

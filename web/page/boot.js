@@ -27,6 +27,8 @@ const TEXTS = {
         failed: 'Twinsay could not start. Reload the page to try again.',
         closed: 'The game has closed because you declined consent.',
         restart: 'Start again',
+        retry: 'Try again',
+        noStorage: 'This browser is not keeping your progress.',
     },
     pl: {
         loading: 'Wczytywanie…',
@@ -37,45 +39,58 @@ const TEXTS = {
         failed: 'Nie udało się uruchomić gry Twinsay. Odśwież stronę, aby spróbować ponownie.',
         closed: 'Gra została zamknięta, ponieważ nie wyrażono zgody.',
         restart: 'Zacznij od nowa',
+        retry: 'Spróbuj ponownie',
+        noStorage: 'Ta przeglądarka nie zapisuje twoich postępów.',
     },
 };
 
-// Values passed on to the game's command line: letters, digits, '-' and '_', 1 to 35 of them,
-// starting with a letter or digit (a BCP 47 tag fits; nothing that could read as an option of
-// its own, such as --dev, or as a path).
-const WELL_FORMED = /^[A-Za-z0-9][A-Za-z0-9_-]{0,34}$/;
-const PASSED_PARAMETERS = ['language', 'region'];
+// Values passed on to the game's command line, by the game's own rules for them (in
+// src/app/ArgumentValues.cpp and engine/system/LanguageNames.cpp): a value the game would refuse
+// is dropped here, so that no address can stop the game. A language is a code (two or three
+// letters, then parts of 1 to 8 letters or digits after '-' or '_': pl, pl-PL, zh_Hant_TW) or a
+// name (letters with single hyphens between them, at least three: Polish, Serbo-Croatian); a
+// region is 1 to 8 letters or digits. Nothing here can read as an option of the game's own
+// (--dev) or as a path. At most 35 characters, whatever the game would take.
+const LANGUAGE_CODE = /^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$/;
+const LANGUAGE_NAME = /^[A-Za-z]+(-[A-Za-z]+)*$/;
+const RULES = {
+    language: (v) => v.length <= 35 && (LANGUAGE_CODE.test(v) || (v.length >= 3 && LANGUAGE_NAME.test(v))),
+    region: (v) => /^[A-Za-z0-9]{1,8}$/.test(v),
+};
+const PASSED_PARAMETERS = Object.keys(RULES);
 // Where the page mounts the IndexedDB-backed folder for the player data.
 const DATA_DIR = '/data';
 
-function isWellFormed(value) {
-    return typeof value === 'string' && WELL_FORMED.test(value);
+// Whether the game takes `value` for the parameter `name` (language or region).
+function isWellFormed(value, name = 'language') {
+    return typeof value === 'string' && RULES[name](value);
 }
 
-// ?language=pl&region=PL -> ['--language', 'pl', '--region', 'PL']. A missing, repeated-empty
-// or malformed value is left out; the first of repeated parameters wins.
+// ?language=pl&region=PL -> ['--language', 'pl', '--region', 'PL']. A missing, empty or
+// refused value is left out; the first of repeated parameters counts.
 function gameArguments(search) {
     const params = new URLSearchParams(search);
     const args = [];
     for (const name of PASSED_PARAMETERS) {
         const value = params.get(name);
-        if (isWellFormed(value)) args.push(`--${name}`, value);
+        if (isWellFormed(value, name)) args.push(`--${name}`, value);
     }
     return args;
 }
 
-// The page's own texts follow the game's rule: Polish for Polish, English for anything else.
-// A code (pl, pl-PL, pl_PL) or a name (Polish, polski) counts.
+// The page's own texts follow the game's rule: Polish for what the game reads as Polish (a
+// code whose language is pl, or the name Polish in any case), English for anything else.
 function languageOf(code) {
     if (typeof code !== 'string') return 'en';
     const c = code.trim().toLowerCase();
-    return /^pl([-_].*)?$/.test(c) || c === 'polish' || c === 'polski' ? 'pl' : 'en';
+    return /^pl([-_.@].*)?$/.test(c) || c === 'polish' ? 'pl' : 'en';
 }
 
-// The language the game will use: the ?language parameter when well formed, else the browser's.
+// The language the game will use: the ?language parameter when the game takes it, else the
+// browser's.
 function pageLanguage(search, browserLanguages) {
     const asked = new URLSearchParams(search).get('language');
-    if (isWellFormed(asked)) return languageOf(asked);
+    if (isWellFormed(asked, 'language')) return languageOf(asked);
     const first = (browserLanguages || []).find((l) => typeof l === 'string' && l.length > 0);
     return languageOf(first);
 }
@@ -107,18 +122,25 @@ document.documentElement.lang = language;
 twinsay.state = 'loading';
 twinsay.language = language;
 $('loading-text').textContent = texts.loading;
+// The page's own message for a page whose script never came (index.html shows it after a
+// while): the script is here.
+if ($('stalled')) $('stalled').remove();
 
 function show(id) {
     for (const screen of ['loading', 'message', 'closed']) $(screen).hidden = screen !== id;
 }
 
-// A screen that replaces the game for good.
+// A screen that replaces the game for good. A failed start offers to try again.
 function stop(state, text) {
     twinsay.state = state;
     $('message-text').textContent = text;
+    const retry = $('message-retry');
+    retry.textContent = texts.retry;
+    retry.hidden = state !== 'error';
     $('stage').hidden = true;
     show('message');
 }
+$('message-retry').addEventListener('click', () => location.reload());
 
 let shownPercent = -1;
 
@@ -173,6 +195,7 @@ function gameRuns() {
     if (twinsay.state !== 'loading') return;
     twinsay.state = 'running';
     $('loading').hidden = true;
+    try { sessionStorage.removeItem('twinsay-recovered'); } catch (e) { /* none */ }
     keepOffline();
 }
 
@@ -198,8 +221,7 @@ window.twinsayClosed = function (gameLanguage) {
 
 // The game could not start, or stopped on an error (its reason is on the console).
 window.twinsayFailed = function () {
-    releaseConsole();
-    stop('error', texts.failed);
+    startFailed(null);
 };
 
 $('closed-restart').addEventListener('click', () => location.reload());
@@ -207,26 +229,120 @@ $('closed-restart').addEventListener('click', () => location.reload());
 // --- Player data in IndexedDB -----------------------------------------------------------------
 // With the game linked with -lidbfs.js and FS exported, /data is an IDBFS folder: read from
 // IndexedDB before main() runs, written back on twinsayPersist() and when the page is hidden.
+//
+// IDBFS keeps one connection for the page's life and has no ear for a write that aborts (a
+// full quota), for a connection the browser closes (the site's storage cleared) or for an
+// error thrown inside its callbacks: its syncfs then never calls back. So every write-back here
+// ends by itself, as a failure when IDBFS does not answer; a failure drops IDBFS's connection,
+// which the next write opens afresh (making the database again when it was deleted), and a
+// connection that closes is dropped at once and the folder written again, so that what was
+// saved before the clear is in the new database too.
 
-let storage = null; // { FS, syncing, again }
+const STORAGE_TIMEOUT_MS = 8000;
+let storage = null; // { FS, IDBFS, syncing, again, failures }
+
+// One line on the page, once, when the browser keeps nothing of the player's progress (as the
+// desktop says once when its saves fail).
+function tellNoStorage(why) {
+    if (twinsay.noStorage) return;
+    twinsay.noStorage = true;
+    console.error('twinsay: the player data is not kept:', why);
+    const note = $('storage-note');
+    note.textContent = texts.noStorage;
+    note.hidden = false;
+    setTimeout(() => { note.hidden = true; }, 6000);
+}
+
+// Drops IDBFS's connection to the database of `name` (the mount point), so that the next
+// write-back opens a new one.
+function dropConnection(IDBFS, name, db) {
+    if (IDBFS.dbs[name] && (!db || IDBFS.dbs[name] === db)) {
+        try { IDBFS.dbs[name].close(); } catch (e) { /* closed already */ }
+        delete IDBFS.dbs[name];
+    }
+}
+
+// Wraps IDBFS.getDB so that each connection it opens lets itself go when the browser closes it
+// or another page deletes or upgrades the database, and each of its transactions reports an
+// abort to the write-back under way.
+function watchConnections(IDBFS) {
+    const getDB = IDBFS.getDB;
+    IDBFS.getDB = (name, callback) => getDB(name, (err, db) => {
+        if (err || !db || db.twinsayWatched) return callback(err, db);
+        db.twinsayWatched = true;
+        const lost = () => {
+            dropConnection(IDBFS, name, db);
+            if (storage && !twinsay.unloading) setTimeout(() => window.twinsayPersist(), 100);
+        };
+        db.addEventListener('close', lost);
+        db.addEventListener('versionchange', lost);
+        const transaction = db.transaction.bind(db);
+        db.transaction = (...args) => {
+            const t = transaction(...args);
+            t.addEventListener('abort', () => { if (storage && storage.finish) storage.finish(t.error || new Error('the write was aborted')); });
+            return t;
+        };
+        return callback(null, db);
+    });
+}
+
+// Runs IDBFS's syncfs, calling `done(err)` exactly once: with its answer, or with an error when
+// it throws, a transaction aborts or no answer comes in time.
+function syncOnce(populate, done) {
+    let finished = false;
+    const timer = setTimeout(() => finish(new Error('IndexedDB did not answer')), STORAGE_TIMEOUT_MS);
+    function finish(err) {
+        if (finished) return;
+        finished = true;
+        clearTimeout(timer);
+        if (storage.finish === finish) storage.finish = null;
+        done(err || null);
+    }
+    storage.finish = finish;
+    try {
+        storage.FS.syncfs(populate, (err) => finish(err));
+    } catch (e) {
+        finish(e);
+    }
+}
 
 function mountStorage(Module) {
     const FS = Module.FS;
     const IDBFS = FS && FS.filesystems && FS.filesystems.IDBFS;
-    if (!IDBFS || typeof indexedDB === 'undefined') return;
+    let idb = null;
+    try {
+        idb = typeof indexedDB === 'undefined' ? null : indexedDB;
+    } catch (e) {
+        idb = null; // a browser that throws at the very name (storage blocked)
+    }
+    if (!IDBFS) return;
+    if (!idb) {
+        tellNoStorage('this browser offers no IndexedDB');
+        return;
+    }
     try {
         FS.mkdir(DATA_DIR);
         FS.mount(IDBFS, {}, DATA_DIR);
     } catch (e) {
-        console.warn('twinsay: no IndexedDB storage:', e);
+        tellNoStorage(e);
         return;
     }
-    storage = { FS, syncing: false, again: false };
+    watchConnections(IDBFS);
+    storage = { FS, IDBFS, syncing: false, again: false, finish: null };
     Module.arguments.push('--data-dir', DATA_DIR);
     Module.addRunDependency('twinsay-storage');
-    FS.syncfs(true, (err) => {
-        if (err) console.warn('twinsay: reading the stored player data failed:', err);
+    storage.syncing = true;
+    syncOnce(true, (err) => {
+        storage.syncing = false;
+        if (err) {
+            dropConnection(IDBFS, DATA_DIR);
+            tellNoStorage(err);
+        }
         Module.removeRunDependency('twinsay-storage');
+        if (storage.again) {
+            storage.again = false;
+            window.twinsayPersist();
+        }
     });
 }
 
@@ -237,9 +353,17 @@ window.twinsayPersist = function () {
         return;
     }
     storage.syncing = true;
-    storage.FS.syncfs(false, (err) => {
-        if (err) console.warn('twinsay: storing the player data failed:', err);
+    syncOnce(false, (err) => {
         storage.syncing = false;
+        if (err) {
+            // The next write-back opens a new connection: storage that works again is used.
+            dropConnection(storage.IDBFS, DATA_DIR);
+            console.error('twinsay: storing the player data failed:', err && (err.message || err.name || err));
+            storage.failedWrites = (storage.failedWrites || 0) + 1;
+        } else {
+            storage.failedWrites = 0;
+        }
+        twinsay.storedWrites = (twinsay.storedWrites || 0) + (err ? 0 : 1);
         if (storage.again) {
             storage.again = false;
             window.twinsayPersist();
@@ -250,6 +374,64 @@ document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') window.twinsayPersist();
 });
 window.addEventListener('pagehide', () => window.twinsayPersist());
+
+// --- Touches the system takes back --------------------------------------------------------------
+// A phone cancels a touch for a notification, palm rejection or a system gesture. SDL turns a
+// touchcancel into a finger lifted where it was, which the game would take as a tap. The page
+// keeps the cancel from SDL and gives it the finger leaving the screen instead: a move far
+// outside the canvas (the pressed button lets go, as when a finger slides off it), then the
+// finger lifted there. Nothing is pressed, and no finger stays down.
+const AWAY = -1e5;
+
+function touchList(touches, away) {
+    return Array.from(touches || [], (t) => ({
+        identifier: t.identifier,
+        clientX: away ? AWAY : t.clientX,
+        clientY: away ? AWAY : t.clientY,
+        screenX: away ? AWAY : t.screenX,
+        screenY: away ? AWAY : t.screenY,
+        pageX: away ? AWAY : t.pageX,
+        pageY: away ? AWAY : t.pageY,
+    }));
+}
+
+function sendTouches(type, changed, down) {
+    const event = new Event(type, { bubbles: true, cancelable: true });
+    Object.defineProperties(event, {
+        touches: { value: down },
+        targetTouches: { value: down },
+        changedTouches: { value: changed },
+    });
+    canvas.dispatchEvent(event);
+}
+
+function watchCancelledTouches() {
+    window.addEventListener('touchcancel', (e) => {
+        if (!e.isTrusted || e.target !== canvas) return;
+        e.stopImmediatePropagation();
+        const gone = touchList(e.changedTouches, true);
+        const still = touchList(e.touches, false);
+        sendTouches('touchmove', gone, still.concat(gone));
+        sendTouches('touchend', gone, still);
+    }, true);
+}
+watchCancelledTouches();
+
+// --- Leaving the page and coming back -----------------------------------------------------------
+// SDL takes beforeunload for the app being terminated and the game quits, yet the page may be
+// kept in the back-forward cache and shown again as it was. The game's data is written back on
+// pagehide whether or not the page comes back, so SDL never hears of beforeunload; a page
+// restored from that cache where the game did stop (or never got going) starts afresh.
+function watchPageLifecycle() {
+    window.addEventListener('beforeunload', (e) => e.stopImmediatePropagation(), true);
+    window.addEventListener('pagehide', (e) => { if (!e.persisted) twinsay.unloading = true; });
+    window.addEventListener('pageshow', (e) => {
+        if (!e.persisted) return;
+        if (twinsay.state === 'running' || twinsay.state === 'closed' || twinsay.state === 'unsupported') return;
+        location.reload();
+    });
+}
+watchPageLifecycle();
 
 // --- Loading the game -------------------------------------------------------------------------
 
@@ -271,48 +453,118 @@ function releaseConsole() {
 }
 window.addEventListener('pagehide', releaseConsole);
 
+// A download of the game's files, tried again after a failed attempt (a dropped connection, a
+// server error) a few times; a 404 is this build's file missing, which no retry brings.
+const FETCH_ATTEMPTS = 3;
+
+async function fetchFile(name) {
+    let last = null;
+    for (let attempt = 1; attempt <= FETCH_ATTEMPTS; attempt++) {
+        try {
+            const response = await fetch(name, { credentials: 'same-origin', cache: attempt > 1 ? 'reload' : 'default' });
+            if (response.ok) return response;
+            last = new Error(`${name}: HTTP ${response.status}`);
+            if (response.status === 404 || response.status === 410) break;
+        } catch (e) {
+            last = e;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 400 * attempt));
+    }
+    throw last;
+}
+
 // The wasm is fetched and compiled while the page still checks WebGL, takes the lock and
-// fetches and runs twinsay.js, instead of after: compiling is the browser's work off the main thread, streamed
-// from the response (the server's application/wasm allows it). Emscripten instantiates the
-// compiled module through Module.instantiateWasm.
+// fetches and runs twinsay.js, instead of after: compiling is the browser's work off the main
+// thread, streamed from the response where the server types it application/wasm (a browser
+// refuses to stream anything else), else from its bytes once they are all here. Emscripten
+// instantiates the compiled module through Module.instantiateWasm.
 function compileGame() {
-    if (typeof WebAssembly.compileStreaming !== 'function' || typeof fetch !== 'function') return null;
-    const compiled = WebAssembly.compileStreaming(fetch('twinsay.wasm', { credentials: 'same-origin' }));
+    if (typeof fetch !== 'function') return null;
+    const compiled = fetchFile('twinsay.wasm').then((response) => {
+        const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+        if (type === 'application/wasm' && typeof WebAssembly.compileStreaming === 'function') {
+            return WebAssembly.compileStreaming(response);
+        }
+        return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
     compiled.catch(() => {}); // reported when instantiated
     return compiled;
 }
 
+// How long a download may go without a byte before the start counts as failed.
+const STALL_MS = 15000;
+
 // The assets' package (twinsay.data) is fetched from the start too, beside the wasm, instead
 // of by twinsay.js once it runs; its download's progress is the loading bar's. Resolves to
-// the package's bytes, or null when it could not be fetched here (twinsay.js then fetches it
-// itself and reports the progress).
+// the package's bytes, null where this browser cannot fetch it here (twinsay.js then fetches
+// it itself and reports the progress), and fails when it cannot be had: the page then says so
+// and offers to try again, instead of waiting for twinsay.js's own download, which never ends
+// on a failure.
 function fetchData() {
     if (typeof fetch !== 'function' || typeof ReadableStream !== 'function') return Promise.resolve(null);
-    return fetch('twinsay.data', { credentials: 'same-origin' })
-        .then(async (response) => {
-            if (!response.ok) return null;
-            // The length on the wire, which may be that of a compressed body: a guide only.
-            const total = Number(response.headers.get('Content-Length')) || 0;
-            if (!response.body || !(total > 0)) return response.arrayBuffer();
-            const reader = response.body.getReader();
-            const chunks = [];
-            let received = 0;
-            for (;;) {
-                const { value, done } = await reader.read();
-                if (done) break;
-                chunks.push(value);
-                received += value.length;
-                if (twinsay.state === 'loading') setProgress(Math.min(1, received / total));
+    return fetchFile('twinsay.data').then(async (response) => {
+        // The length on the wire, which may be that of a compressed body: a guide only.
+        const total = Number(response.headers.get('Content-Length')) || 0;
+        if (!response.body || !(total > 0)) return response.arrayBuffer();
+        const reader = response.body.getReader();
+        const chunks = [];
+        let received = 0;
+        for (;;) {
+            let timer = null;
+            const stalled = new Promise((resolve, reject) => {
+                timer = setTimeout(() => reject(new Error('twinsay.data: the download stalled')), STALL_MS);
+            });
+            let step;
+            try {
+                step = await Promise.race([reader.read(), stalled]);
+            } finally {
+                clearTimeout(timer);
             }
-            const bytes = new Uint8Array(received);
-            let at = 0;
-            for (const chunk of chunks) {
-                bytes.set(chunk, at);
-                at += chunk.length;
-            }
-            return bytes.buffer;
-        })
-        .catch(() => null);
+            if (step.done) break;
+            chunks.push(step.value);
+            received += step.value.length;
+            if (twinsay.state === 'loading') setProgress(Math.min(1, received / total));
+        }
+        const bytes = new Uint8Array(received);
+        let at = 0;
+        for (const chunk of chunks) {
+            bytes.set(chunk, at);
+            at += chunk.length;
+        }
+        return bytes.buffer;
+    });
+}
+
+// Names of the offline copies of this site (sw.js: "twinsay-<the site's path>-<version>").
+function ownCaches(names) {
+    const scope = new URL('./', location.href).pathname;
+    return names.filter((name) => name.startsWith(`twinsay-${scope}-`) || name === `twinsay-${scope}`);
+}
+
+// The start failed. When the page came from an offline copy, that copy may be what is broken
+// (files of two builds, a damaged file): once a session the page drops it, and the worker,
+// and loads again from the site. Otherwise, or the second time, it says the game could not
+// start, with a button to try again.
+function startFailed(why) {
+    releaseConsole();
+    if (why) console.error('twinsay: the game could not start:', why && (why.message || why));
+    if (twinsay.state !== 'loading' && twinsay.state !== 'running') return;
+    let tried = true;
+    try {
+        tried = sessionStorage.getItem('twinsay-recovered') === '1';
+    } catch (e) { /* no session storage: no second attempt */ }
+    const controlled = 'serviceWorker' in navigator && navigator.serviceWorker.controller && typeof caches === 'object';
+    if (controlled && !tried) {
+        twinsay.state = 'recovering';
+        try { sessionStorage.setItem('twinsay-recovered', '1'); } catch (e) { /* see above */ }
+        console.warn('twinsay: dropping the offline copy and loading from the site');
+        Promise.all([
+            caches.keys().then((names) => Promise.all(ownCaches(names).map((name) => caches.delete(name)))),
+            navigator.serviceWorker.getRegistration().then((r) => r && r.unregister()),
+        ]).catch(() => {}).then(() => location.reload());
+        return;
+    }
+    stop('error', texts.failed);
 }
 
 function loadGame(compiled, data) {
@@ -344,9 +596,7 @@ function loadGame(compiled, data) {
             }
         },
         onAbort(what) {
-            releaseConsole();
-            console.error('twinsay: aborted:', what);
-            stop('error', texts.failed);
+            startFailed(`aborted: ${what}`);
         },
     };
     if (compiled) {
@@ -363,7 +613,8 @@ function loadGame(compiled, data) {
     window.Module = Module;
     // twinsay.js runs once the package is here, and takes it from the page instead of fetching
     // it again (a package of another size is not this build's: it then fetches its own).
-    data.then((buffer) => {
+    data.catch((e) => startFailed(e)).then((buffer) => {
+        if (twinsay.state !== 'loading') return;
         if (buffer) {
             Module.getPreloadedPackage = (name, size) => {
                 const mine = buffer && buffer.byteLength === size ? buffer : null;
@@ -374,7 +625,7 @@ function loadGame(compiled, data) {
         const script = document.createElement('script');
         script.src = 'twinsay.js';
         script.async = true;
-        script.onerror = () => stop('error', texts.failed);
+        script.onerror = () => startFailed('twinsay.js did not load');
         document.body.appendChild(script);
     });
 }

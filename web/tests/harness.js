@@ -65,13 +65,29 @@ function findChromium() {
 // Serves `root` on 127.0.0.1 at `port` (0: a free one). `requests` lists what was served
 // (path, status, bytes), for the benchmark's list of fetched files. `offline()` makes every
 // request fail, as a network that has gone; `refused` lists the paths asked for meanwhile.
-function startServer(root, { log = false, port = 0 } = {}) {
+// Hosts that behave otherwise: `types` overrides the Content-Type by extension ({ '.wasm':
+// 'application/octet-stream' }), `headers` adds to every response (a Content-Security-Policy),
+// and `fault(pathname)` (settable later with setFault) answers a request its own way: 404, or
+// 'drop' (the connection cut), or nothing for the usual answer.
+function startServer(root, { log = false, port = 0, types = {}, headers: extraHeaders = {}, fault = null } = {}) {
     const base = fs.realpathSync(root);
     const requests = [];
     const refused = [];
     let down = false;
+    let faultOf = fault;
     const server = http.createServer((req, res) => {
         const url = new URL(req.url, 'http://127.0.0.1');
+        const broken = faultOf ? faultOf(url.pathname) : null;
+        if (broken === 'drop') {
+            refused.push(url.pathname);
+            req.socket.destroy();
+            return;
+        }
+        if (broken === 404) {
+            requests.push({ path: url.pathname, status: 404, bytes: 0 });
+            res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+            return;
+        }
         let file;
         try {
             file = path.join(base, decodeURIComponent(url.pathname));
@@ -100,10 +116,12 @@ function startServer(root, { log = false, port = 0 } = {}) {
             }
             // Revalidation as common static hosting does it: always asked, 304 when unchanged.
             const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+            const ext = path.extname(file);
             const headers = {
-                'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
+                'Content-Type': types[ext] || MIME[ext] || 'application/octet-stream',
                 'Cache-Control': 'no-cache',
                 ETag: etag,
+                ...extraHeaders,
             };
             if (req.headers['if-none-match'] === etag) {
                 requests.push({ path: url.pathname, status: 304, bytes: 0, file });
@@ -126,6 +144,7 @@ function startServer(root, { log = false, port = 0 } = {}) {
                 requests,
                 refused,
                 offline(value = true) { down = value; },
+                setFault(f) { faultOf = f; },
                 close: () => new Promise((done) => {
                     server.closeAllConnections();
                     server.close(() => done());

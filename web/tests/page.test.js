@@ -39,6 +39,19 @@ describe('arguments from the address', () => {
         ['?language=' + 'a'.repeat(35), ['--language', 'a'.repeat(35)]],
         ['?language=' + 'a'.repeat(36), []],
         ['?language=ł', []],
+        // What the game's rules refuse is dropped too: a language is a code (two or three
+        // letters, then parts after '-' or '_') or a name (three letters or more); a region is
+        // 1 to 8 letters or digits.
+        ['?language=x1', []],
+        ['?language=123', []],
+        ['?language=a', []],
+        ['?language=pl-', []],
+        ['?language=Serbo-Croatian&region=419', ['--language', 'Serbo-Croatian', '--region', '419']],
+        ['?language=sr_RS_latin1', ['--language', 'sr_RS_latin1']],
+        ['?region=PL-1&language=pl', ['--language', 'pl']],
+        ['?region=es_419', []],
+        ['?region=ABCDEFGHI', []],
+        ['?region=ABCDEFGH', ['--region', 'ABCDEFGH']],
         // The first of repeated parameters.
         ['?language=pl&language=en', ['--language', 'pl']],
     ];
@@ -53,7 +66,12 @@ test('the page speaks Polish for Polish and English otherwise', () => {
         ['?language=pl-PL', [], 'pl'],
         ['?language=pl_PL', [], 'pl'],
         ['?language=Polish', [], 'pl'],
-        ['?language=polski', [], 'pl'],
+        // The game takes "polski" for a language it does not know, and speaks English: so does
+        // the page.
+        ['?language=polski', ['pl'], 'en'],
+        ['?language=PL', [], 'pl'],
+        // Refused by the game, so the browser's language counts on both sides.
+        ['?language=x1', ['pl-PL'], 'pl'],
         ['?language=plx', [], 'en'],
         ['?language=de', ['pl-PL'], 'en'],
         ['', ['pl-PL', 'en'], 'pl'],
@@ -109,8 +127,9 @@ try {
     chromiumMissing = e.message;
 }
 
-// A build folder with the fake game, assembled by the real tool.
-function fakeDist() {
+// A build folder with the fake game, assembled by the real tool; `fill` is the byte that
+// fills its twinsay.data (two builds with different fills differ in that file only).
+function fakeDist(version = 'test-1', fill = 7) {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-page-'));
     const build = path.join(tmp, 'build');
     const dist = path.join(tmp, 'dist');
@@ -118,8 +137,8 @@ function fakeDist() {
     fs.copyFileSync(path.join(__dirname, 'fixtures', 'fake-game.js'), path.join(build, 'twinsay.js'));
     // The smallest valid WebAssembly module: the magic number and version 1.
     fs.writeFileSync(path.join(build, 'twinsay.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
-    fs.writeFileSync(path.join(build, 'twinsay.data'), Buffer.alloc(64 * 1024, 7));
-    execFileSync(process.execPath, [path.join(WEB, 'tools', 'assemble.js'), '--from', build, '--out', dist, '--version', 'test-1'], { stdio: 'pipe' });
+    fs.writeFileSync(path.join(build, 'twinsay.data'), Buffer.alloc(64 * 1024, fill));
+    execFileSync(process.execPath, [path.join(WEB, 'tools', 'assemble.js'), '--from', build, '--out', dist, '--version', version], { stdio: 'pipe' });
     return { tmp, dist };
 }
 
@@ -299,7 +318,7 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
             const cache = await caches.open(names[0]);
             return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname).sort() };
         });
-        assert.deepEqual(caches.names, ['twinsay-test-1']);
+        assert.deepEqual(caches.names, ['twinsay-/-test-1']);
         assert.ok(['/', '/boot.js', '/twinsay.wasm', '/twinsay.data', '/twinsay.js', '/manifest.webmanifest', '/icons/twinsay-256.png'].every((f) => caches.files.includes(f)), caches.files.join(' '));
         server.offline(true);
         try {
@@ -310,6 +329,213 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
         } finally {
             server.offline(false);
         }
+        await context.close();
+    });
+});
+
+// Hosts and networks that do not serve the page as it expects, each on a server of its own.
+describe('the page on hosts and networks that fail it', { skip: chromiumMissing || false }, () => {
+    let browser;
+    const cleanup = [];
+
+    before(async () => {
+        browser = await harness.launchChromium();
+    });
+    after(async () => {
+        if (browser) await browser.close();
+        for (const f of cleanup.reverse()) await f();
+    });
+
+    async function site(options = {}, version = 'test-1', fill = 7) {
+        const dir = fakeDist(version, fill);
+        const server = await harness.startServer(dir.dist, options);
+        cleanup.push(async () => {
+            await server.close();
+            fs.rmSync(dir.tmp, { recursive: true, force: true });
+        });
+        return { dir, server };
+    }
+
+    async function open(server, query = '', contextOptions = {}) {
+        const context = await harness.phoneContext(browser, contextOptions);
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        await page.goto(server.url + query);
+        return { context, page, game };
+    }
+
+    // Until the page leaves "loading"; its state then, and the message it shows.
+    async function outcome(page, timeout = 8000) {
+        await page.waitForFunction(() => window.twinsay && !['loading', 'recovering'].includes(window.twinsay.state), null, { timeout });
+        return page.evaluate(() => ({
+            state: window.twinsay.state,
+            message: document.getElementById('message-text').textContent,
+            retry: !document.getElementById('message-retry').hidden && document.getElementById('message-retry').textContent,
+        }));
+    }
+
+    test('a wasm served as application/octet-stream still starts', async () => {
+        const { server } = await site({ types: { '.wasm': 'application/octet-stream' } });
+        const { context, page, game } = await open(server, '', { serviceWorkers: 'block' });
+        assert.deepEqual(await outcome(page), { state: 'running', message: '', retry: false });
+        await game.waitForGame();
+        await context.close();
+    });
+
+    test('under a strict Content-Security-Policy the page is laid out and the game starts', async () => {
+        const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+        const { server } = await site({ headers: { 'Content-Security-Policy': policy } });
+        const context = await harness.phoneContext(browser);
+        await context.addInitScript(() => {
+            window.violations = [];
+            document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
+        });
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        await page.goto(server.url);
+        await game.waitForGame();
+        assert.deepEqual(await game.canvasRect(), { left: 0, top: 0, width: 390, height: 844 });
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        assert.deepEqual(await page.evaluate(() => window.violations), []);
+        await context.close();
+    });
+
+    const english = 'Twinsay could not start. Reload the page to try again.';
+    for (const [what, fault] of [
+        ['twinsay.data answers 404', (p) => (p === '/twinsay.data' ? 404 : null)],
+        ['every attempt at twinsay.data is cut off', (p) => (p === '/twinsay.data' ? 'drop' : null)],
+        ['the network goes once the wasm is here', (p) => (p === '/twinsay.data' || p === '/twinsay.js' ? 'drop' : null)],
+        ['twinsay.js answers 404', (p) => (p === '/twinsay.js' ? 404 : null)],
+        ['the wasm answers 404', (p) => (p === '/twinsay.wasm' ? 404 : null)],
+    ]) {
+        test(`when ${what}, the page says the game could not start and starts it on "Try again" once the host is back`, async () => {
+            const { server } = await site({ fault });
+            const { context, page, game } = await open(server, '', { serviceWorkers: 'block' });
+            const started = Date.now();
+            assert.deepEqual(await outcome(page), { state: 'error', message: english, retry: 'Try again' });
+            assert.ok(Date.now() - started < 8000);
+            server.setFault(null);
+            await Promise.all([page.waitForNavigation(), page.tap('#message-retry')]);
+            await game.waitForGame();
+            await context.close();
+        });
+    }
+
+    test('a page whose script never comes says so after a few seconds, with a way to try again', async () => {
+        let missing = true;
+        const { server } = await site({ fault: (p) => (missing && p === '/boot.js' ? 404 : null) });
+        const { context, page } = await open(server, '', { serviceWorkers: 'block' });
+        const stalled = () => page.evaluate(() => {
+            const el = document.getElementById('stalled');
+            return !!el && getComputedStyle(el).visibility === 'visible' && getComputedStyle(el).opacity === '1';
+        });
+        assert.equal(await stalled(), false, 'the message shows before the script had its time');
+        await page.waitForFunction(() => {
+            const el = document.getElementById('stalled');
+            return el && getComputedStyle(el).visibility === 'visible';
+        }, null, { timeout: 9000 });
+        assert.match(await page.textContent('#stalled'), /Twinsay did not load[\s\S]*Try again/);
+        missing = false;
+        await Promise.all([page.waitForNavigation(), page.click('#stalled a')]);
+        await new harness.Game(page).waitForGame();
+        assert.equal(await page.evaluate(() => document.getElementById('stalled')), null);
+        await context.close();
+    });
+
+    // The worker's cache: its names and what each holds for twinsay.data (the fill byte).
+    async function offlineCopies(page) {
+        return page.evaluate(async () => {
+            const out = {};
+            for (const name of await caches.keys()) {
+                const cache = await caches.open(name);
+                const key = (await cache.keys()).find((r) => new URL(r.url).pathname.endsWith('/twinsay.data'));
+                const data = key ? await cache.match(key) : null;
+                out[name] = data ? new Uint8Array(await data.arrayBuffer())[0] : null;
+            }
+            return out;
+        });
+    }
+
+    test('an update met halfway through its upload is not installed; once it is whole, it is', async () => {
+        const { dir, server } = await site();
+        const next = fakeDist('test-2', 9);
+        cleanup.push(async () => fs.rmSync(next.tmp, { recursive: true, force: true }));
+        const { context, page, game } = await open(server);
+        await game.waitForGame();
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        assert.deepEqual(await offlineCopies(page), { 'twinsay-/-test-1': 7 });
+
+        // The new build's worker and page are up, its twinsay.data not yet.
+        for (const f of ['sw.js', 'index.html', 'boot.js']) fs.copyFileSync(path.join(next.dist, f), path.join(dir.dist, f));
+        const update = () => page.evaluate(async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            try {
+                await registration.update();
+            } catch (e) {
+                return `failed: ${e.message}`;
+            }
+            const worker = registration.installing || registration.waiting;
+            if (!worker) return 'nothing new';
+            if (worker.state !== 'installing') return worker.state;
+            return new Promise((resolve) => worker.addEventListener('statechange', () => {
+                if (worker.state !== 'installing') resolve(worker.state);
+            }));
+        });
+        assert.equal(await update(), 'redundant');
+        assert.deepEqual(await offlineCopies(page), { 'twinsay-/-test-1': 7 }, 'a mixed build was kept');
+        server.offline(true);
+        await game.reload();
+        server.offline(false);
+
+        // The upload completes: the next check installs the new build, whole.
+        for (const f of fs.readdirSync(next.dist)) {
+            if (fs.statSync(path.join(next.dist, f)).isFile()) fs.copyFileSync(path.join(next.dist, f), path.join(dir.dist, f));
+        }
+        assert.equal(await update(), 'installed');
+        assert.deepEqual(await offlineCopies(page), { 'twinsay-/-test-1': 7, 'twinsay-/-test-2': 9 });
+        await context.close();
+    });
+
+    test('a start that fails from a damaged offline copy drops it and starts from the site', async () => {
+        const { server } = await site();
+        const { context, page, game } = await open(server);
+        await game.waitForGame();
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        // The offline copy's wasm is damaged.
+        await page.evaluate(async () => {
+            const [name] = await caches.keys();
+            await (await caches.open(name)).put('twinsay.wasm', new Response('not wasm', { headers: { 'Content-Type': 'application/wasm' } }));
+        });
+        await page.reload();
+        await page.waitForFunction(() => window.twinsay && window.twinsay.state === 'running', null, { timeout: 15000 });
+        await game.waitForGame();
+        assert.ok(game.logs.some((l) => /dropping the offline copy/.test(l)), game.logs.join('\n'));
+        await context.close();
+    });
+
+    test('two builds at two paths of one host keep their own offline copies', async () => {
+        const root = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-paths-'));
+        const stable = fakeDist('stable-1', 1);
+        const beta = fakeDist('beta-1', 2);
+        fs.cpSync(stable.dist, path.join(root, 'stable'), { recursive: true });
+        fs.cpSync(beta.dist, path.join(root, 'beta'), { recursive: true });
+        const server = await harness.startServer(root);
+        cleanup.push(async () => {
+            await server.close();
+            for (const d of [root, stable.tmp, beta.tmp]) fs.rmSync(d, { recursive: true, force: true });
+        });
+        const context = await harness.phoneContext(browser);
+        for (const at of ['stable/', 'beta/']) {
+            const page = await context.newPage();
+            await page.goto(server.url + at);
+            await new harness.Game(page).waitForGame();
+            await page.evaluate(() => navigator.serviceWorker.ready);
+            await page.close();
+        }
+        const page = await context.newPage();
+        await page.goto(server.url + 'stable/');
+        await new harness.Game(page).waitForGame();
+        assert.deepEqual(await offlineCopies(page), { 'twinsay-/stable/-stable-1': 1, 'twinsay-/beta/-beta-1': 2 });
         await context.close();
     });
 });

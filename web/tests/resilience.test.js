@@ -1,0 +1,206 @@
+// The real browser build where phones and hosts are rough on it: touches the system takes back,
+// the back-forward cache, IndexedDB that fails or is cleared under the game, hosts that type
+// the wasm as anything or send a strict Content-Security-Policy, and addresses with values
+// the game refuses. Needs TWINSAY_WEB_DIST, like game.test.js; Chromium only (the DevTools
+// protocol gives the touch cancel, the quota and the clearing of the site's storage).
+'use strict';
+
+const assert = require('node:assert/strict');
+const { describe, test } = require('node:test');
+
+const harness = require('./harness.js');
+
+const { button, centre, present } = harness;
+const { dist: DIST, skip } = harness.realBuild();
+const PLAYER_DATA = '/data/userPreferences.dat';
+const ENGLISH = harness.readStrings('English');
+const POLISH = harness.readStrings('Polish');
+
+const mainMenu = (scene) => !present(scene, 'RODO_Info') && button(scene, 'OnQuickGameButtonPressed') ? scene : null;
+const lobbyOpen = (scene) => present(scene, 'QuickGamePanel');
+
+// A file written into the game's folder and written back to IndexedDB as a save is.
+async function save(page, file, size = 16) {
+    await page.evaluate(([f, n]) => {
+        window.Module.FS.writeFile(f, new Uint8Array(n).fill(42));
+        window.twinsayPersist();
+    }, [file, size]);
+}
+
+describe('the browser build where phones and hosts are rough on it', { skip, concurrency: true }, () => {
+    const site = harness.serveAndLaunch(DIST);
+
+    async function open(query, { on = site.server, init = null } = {}) {
+        const context = await harness.phoneContext(site.browser);
+        if (init) await context.addInitScript(init);
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        await page.goto(on.url + query);
+        await game.waitForGame();
+        return { context, page, game };
+    }
+
+    test('a touch the phone cancels presses nothing and leaves no finger down', async () => {
+        const { context, page, game } = await open('?language=en&region=US');
+        const menu = await game.waitFor('the main menu', (s) => (s.time >= 1 ? mainMenu(s) : null));
+        const target = button(menu, 'OnQuickGameButtonPressed');
+        const rect = await game.canvasRect();
+        const c = centre(target.rect);
+        const at = harness.referenceToClient(rect, c.x, c.y);
+        const cdp = await context.newCDPSession(page);
+        const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+        // Held on Quick Game, then taken back by the system (a notification, a palm).
+        await touch('touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+        await page.waitForTimeout(150);
+        await touch('touchCancel', []);
+        await page.waitForTimeout(1200);
+        let scene = await game.dump();
+        assert.equal(lobbyOpen(scene), false, 'the cancelled touch opened the lobby');
+        assert.ok(mainMenu(scene));
+        // Cancelled after sliding within the button, too.
+        await touch('touchStart', [{ x: at.x, y: at.y, id: 2 }]);
+        await touch('touchMove', [{ x: at.x + 3, y: at.y + 2, id: 2 }]);
+        await touch('touchCancel', []);
+        await page.waitForTimeout(1200);
+        scene = await game.dump();
+        assert.equal(lobbyOpen(scene), false, 'the cancelled touch opened the lobby');
+        // No press is stuck: the next tap opens the lobby.
+        await game.tapButton('OnQuickGameButtonPressed');
+        await game.waitFor('the lobby', (s) => button(s, 'OnHowToPlayPressed') || button(s, 'OnPlayButtonPressed'));
+        assert.deepEqual(game.problems(), []);
+        await context.close();
+    });
+
+    test('back then forward shows the game, not the closed screen', async () => {
+        const { context, page, game } = await open('?language=en&region=US');
+        await game.waitFor('the main menu', mainMenu);
+        // What the browser sends a page it keeps in its back-forward cache, and again when it
+        // shows it as it was (headless Chromium loads this page again instead, see below).
+        await page.evaluate(() => {
+            window.dispatchEvent(new Event('beforeunload', { cancelable: true }));
+            window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));
+            window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }));
+        });
+        await page.waitForTimeout(500);
+        assert.equal(await game.state(), 'running', 'the game ended on the way into the back-forward cache');
+        await game.waitFor('the main menu, kept', mainMenu);
+        await page.evaluate(() => { window.twinsayTestMark = 'before'; });
+        await page.goto(site.server.url + 'icons/twinsay.svg');
+        await page.goBack();
+        await page.waitForFunction(() => window.twinsay && window.twinsay.state !== 'loading', null, { timeout: 20000 });
+        const after = await page.evaluate(() => ({
+            state: window.twinsay.state,
+            closedShown: !document.getElementById('closed').hidden,
+            restored: window.twinsayTestMark === 'before',
+        }));
+        assert.equal(after.closedShown, false, 'the closed screen shows for a player who agreed');
+        assert.equal(after.state, 'running');
+        await game.waitForGame();
+        await game.waitFor('the main menu again', mainMenu);
+        // What the test saw: the page restored from the cache or loaded again.
+        console.log(`# back-forward: ${after.restored ? 'restored from the back-forward cache' : 'loaded again'}`);
+        await context.close();
+    });
+
+    // IndexedDB refusing writes as it does when the quota is full: each write's transaction
+    // aborts with a QuotaExceededError, until `window.twinsayTestFull` goes false.
+    function fullQuota() {
+        window.twinsayTestFull = false;
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+            const request = put.apply(this, args);
+            if (window.twinsayTestFull) {
+                const t = this.transaction;
+                setTimeout(() => { try { t.abort(); } catch (e) { /* over already */ } }, 0);
+            }
+            return request;
+        };
+    }
+
+    test('a write-back that fails on a full quota ends, says so, and the next one stores once there is room', async () => {
+        const { page, context, game } = await open('?language=en&region=US', { init: fullQuota });
+        await game.waitFor('the main menu', mainMenu);
+        await game.waitForStored(PLAYER_DATA);
+        await page.evaluate(() => { window.twinsayTestFull = true; });
+        await save(page, '/data/probe-full');
+        const failed = Date.now() + 10000;
+        while (!game.logs.some((l) => /^error: twinsay: storing the player data failed/.test(l))) {
+            assert.ok(Date.now() < failed, `no failure said:\n${game.logs.join('\n')}`);
+            await page.waitForTimeout(100);
+        }
+        assert.equal(await game.storedFile('/data/probe-full'), null);
+        // Room again: the next save is stored, and the one that failed with it.
+        await page.evaluate(() => { window.twinsayTestFull = false; });
+        await save(page, '/data/probe-later');
+        await game.waitForStored('/data/probe-later', { timeout: 10000 });
+        await game.waitForStored('/data/probe-full', { timeout: 10000 });
+        await context.close();
+    });
+
+    test('the site\'s storage cleared mid-game: the record is written again and later saves are kept', async () => {
+        const { context, page, game } = await open('?language=en&region=US');
+        await game.waitFor('the main menu', mainMenu);
+        await game.waitForStored(PLAYER_DATA);
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Storage.clearDataForOrigin', { origin: new URL(site.server.url).origin, storageTypes: 'indexeddb' });
+        // The record the game holds reaches the new database without another save.
+        await game.waitForStored(PLAYER_DATA, { timeout: 10000 });
+        await save(page, '/data/probe-after-clear');
+        await game.waitForStored('/data/probe-after-clear', { timeout: 10000 });
+        // A reload starts from it: the player is not new.
+        await game.reload();
+        const again = await game.waitFor('the main menu after the reload', (s) => (s.time >= 0.5 ? mainMenu(s) : null));
+        assert.ok(again);
+        await context.close();
+    });
+
+    test('a host that types the wasm application/octet-stream and sends a strict policy still runs the game', async () => {
+        const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+        const own = await harness.startServer(DIST, {
+            types: { '.wasm': 'application/octet-stream' },
+            headers: { 'Content-Security-Policy': policy },
+        });
+        try {
+            const { context, page, game } = await open('?language=en&region=US', {
+                on: own,
+                init: () => {
+                    window.violations = [];
+                    document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
+                },
+            });
+            await game.waitFor('the main menu', mainMenu);
+            assert.deepEqual(await game.canvasRect(), { left: 0, top: 0, width: 390, height: 844 });
+            await game.tapButton('OnQuickGameButtonPressed');
+            await game.waitFor('the lobby', lobbyOpen);
+            assert.deepEqual(await page.evaluate(() => window.violations), []);
+            assert.deepEqual(game.problems(), []);
+            await context.close();
+        } finally {
+            await own.close();
+        }
+    });
+
+    // Values the game's rules refuse are dropped by the page, by the same rules: the game
+    // starts, in the browser's language. What the page passes, the game takes (it would say
+    // "dropped" otherwise), and the page's own texts speak the game's language.
+    for (const [query, strings, lang] of [
+        ['?language=x1&region=US', ENGLISH, 'en'],
+        ['?language=123&region=US', ENGLISH, 'en'],
+        ['?language=a&region=US', ENGLISH, 'en'],
+        ['?language=en&region=PL-1', ENGLISH, 'en'],
+        ['?language=en&region=es_419', ENGLISH, 'en'],
+        ['?language=en&region=ABCDEFGHI', ENGLISH, 'en'],
+        ['?language=polski&region=US', ENGLISH, 'en'],
+        ['?language=pl_PL&region=419', POLISH, 'pl'],
+    ]) {
+        test(`${query} starts the game, and the page and the game speak one language`, async () => {
+            const { context, page, game } = await open(query);
+            const menu = await game.waitFor('the main menu or the consent panel', (s) =>
+                mainMenu(s) || (button(s, 'OnAgreeButtonPressed') ? s : null));
+            assert.deepEqual(strings.mismatches(menu), []);
+            assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+            assert.deepEqual(game.logLines(/dropped --/), []);
+            await context.close();
+        });
+    }
+});
