@@ -196,6 +196,7 @@ function gameRuns() {
     twinsay.state = 'running';
     $('loading').hidden = true;
     try { sessionStorage.removeItem('twinsay-recovered'); } catch (e) { /* none */ }
+    if (noteWaits) noteWaits();
     keepOffline();
 }
 
@@ -217,6 +218,7 @@ window.twinsayClosed = function (gameLanguage) {
     $('stage').hidden = true;
     show('closed');
     window.twinsayPersist();
+    letLockGo();
 };
 
 // The game could not start, or stopped on an error (its reason is on the console).
@@ -246,12 +248,16 @@ let storage = null; // { FS, IDBFS, syncing, again, failures }
 function tellNoStorage(why) {
     if (twinsay.noStorage) return;
     twinsay.noStorage = true;
-    console.error('twinsay: the player data is not kept:', why);
+    console.error('twinsay: the player data is not kept:', (why && (why.message || why.name)) || String(why));
     const note = $('storage-note');
     note.textContent = texts.noStorage;
     note.hidden = false;
-    setTimeout(() => { note.hidden = true; }, 6000);
+    // Six seconds over the game, counted from its first frame.
+    const hideLater = () => setTimeout(() => { note.hidden = true; }, 6000);
+    if (twinsay.state === 'running') hideLater();
+    else noteWaits = hideLater;
 }
+let noteWaits = null;
 
 // Drops IDBFS's connection to the database of `name` (the mount point), so that the next
 // write-back opens a new one.
@@ -268,7 +274,9 @@ function dropConnection(IDBFS, name, db) {
 function watchConnections(IDBFS) {
     const getDB = IDBFS.getDB;
     IDBFS.getDB = (name, callback) => getDB(name, (err, db) => {
-        if (err || !db || db.twinsayWatched) return callback(err, db);
+        // IDBFS's own failure to open passes no error (its handler reads the wrong `this`).
+        if (err || !db) return callback(err || new Error('IndexedDB did not open'));
+        if (db.twinsayWatched) return callback(null, db);
         db.twinsayWatched = true;
         const lost = () => {
             dropConnection(IDBFS, name, db);
@@ -360,6 +368,7 @@ window.twinsayPersist = function () {
             dropConnection(storage.IDBFS, DATA_DIR);
             console.error('twinsay: storing the player data failed:', err && (err.message || err.name || err));
             storage.failedWrites = (storage.failedWrites || 0) + 1;
+            tellNoStorage(err);
         } else {
             storage.failedWrites = 0;
         }
@@ -565,6 +574,7 @@ function startFailed(why) {
         return;
     }
     stop('error', texts.failed);
+    letLockGo();
 }
 
 function loadGame(compiled, data) {
@@ -630,6 +640,40 @@ function loadGame(compiled, data) {
     });
 }
 
+// --- The one-tab lock ---------------------------------------------------------------------------
+// Held while this page's game may write the player data: for the page's life, unless the game
+// stops (the closed screen, a failed start), when it goes at once. A tab refused it waits for
+// it and starts the game by itself when the other tab closes or stops.
+const LOCK = 'twinsay-storage';
+let releaseLock = null;
+
+function lockHeldUntilStopped() {
+    return new Promise((resolve) => { releaseLock = resolve; });
+}
+
+function letLockGo() {
+    if (!releaseLock) return;
+    // The last write-back first: the next holder reads what this page wrote.
+    const release = releaseLock;
+    releaseLock = null;
+    const done = () => { twinsay.lockHeld = false; release(); };
+    if (!storage) return done();
+    const wait = setInterval(() => {
+        if (!storage.syncing) {
+            clearInterval(wait);
+            done();
+        }
+    }, 50);
+    return undefined;
+}
+
+function waitForLock() {
+    navigator.locks.request(LOCK, () => {
+        if (twinsay.state === 'locked') location.reload();
+        return undefined; // the reloaded page asks for it again
+    }).catch(() => {});
+}
+
 function start() {
     if (!hasWebAssembly()) return stop('unsupported', texts.noWasm);
     // The download and the compiling start first, so that they run during the WebGL check
@@ -650,14 +694,15 @@ function start() {
     // One tab at a time: two games would write the same IndexedDB folder over each other.
     if (!navigator.locks || typeof navigator.locks.request !== 'function') return loadGame(compiled, data);
     navigator.locks
-        .request('twinsay-storage', { ifAvailable: true }, (lock) => {
+        .request(LOCK, { ifAvailable: true }, (lock) => {
             if (!lock) {
                 stop('locked', texts.locked);
+                waitForLock();
                 return undefined;
             }
             twinsay.lockHeld = true;
             loadGame(compiled, data);
-            return new Promise(() => {}); // held for the page's life
+            return lockHeldUntilStopped();
         })
         .catch((e) => {
             // Locks can be refused (an opaque origin); the game still runs.

@@ -270,13 +270,34 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
             assert.equal(await second.evaluate(() => window.twinsay.state), 'locked');
             assert.equal(await second.textContent('#message-text'), text);
             assert.equal(await second.evaluate(() => typeof window.Module), 'undefined');
-            // Once the first tab is gone, a new one gets the game.
+            // Once the first tab is gone, the waiting one starts the game by itself.
+            const reloaded = second.waitForNavigation();
             await first.close();
-            await second.reload();
+            await reloaded;
             await new harness.Game(second).waitForGame();
             await context.close();
         });
     }
+
+    test('a tab whose game has closed lets the waiting tab start it', async () => {
+        const context = await harness.phoneContext(browser);
+        const first = await context.newPage();
+        await first.goto(server.url);
+        const game = new harness.Game(first);
+        await game.waitForGame();
+        const second = await context.newPage();
+        await second.goto(server.url);
+        await second.waitForFunction(() => window.twinsay.state === 'locked');
+        // The first tab's game ends itself (the fake closes on a tap at the top): its page
+        // stays open on the closed screen, and no longer holds the lock.
+        const reloaded = second.waitForNavigation();
+        await game.tapAt(540, 20);
+        await first.waitForFunction(() => window.twinsay.state === 'closed');
+        await reloaded;
+        await new harness.Game(second).waitForGame();
+        assert.equal(await first.evaluate(() => window.twinsay.state), 'closed');
+        await context.close();
+    });
 
     for (const [name, script, state, text] of [
         ['WebAssembly', () => { delete window.WebAssembly; }, 'unsupported', 'Twinsay needs a browser that supports WebAssembly.'],
@@ -541,6 +562,36 @@ describe('the page on hosts and networks that fail it', { skip: chromiumMissing 
 });
 
 describe('assembling a build', () => {
+    test('two links of the same sources give the same files and version, whatever id the packager drew', () => {
+        const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-same-'));
+        try {
+            const assemble = (uuid, data) => {
+                const build = path.join(tmp, `build-${uuid}`);
+                const dist = path.join(tmp, `dist-${uuid}`);
+                fs.mkdirSync(build);
+                // As the file packager writes its metadata into twinsay.js: a random id each link.
+                fs.writeFileSync(path.join(build, 'twinsay.js'), `loadPackage({"files":[],"remote_package_size":4,"package_uuid":"${uuid}"});`);
+                fs.writeFileSync(path.join(build, 'twinsay.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+                fs.writeFileSync(path.join(build, 'twinsay.data'), data);
+                const out = execFileSync(process.execPath, [path.join(WEB, 'tools', 'assemble.js'), '--from', build, '--out', dist], { stdio: 'pipe' }).toString();
+                return { version: /version ([0-9a-f]{16})/.exec(out)[1], script: fs.readFileSync(path.join(dist, 'twinsay.js'), 'utf8'), sw: fs.readFileSync(path.join(dist, 'sw.js'), 'utf8') };
+            };
+            const a = assemble('1fabe929-f383-4b43-99bf-26f123a2be79', 'data');
+            const b = assemble('0c41d7aa-52b4-4e1b-8a0e-6a3c7f9d2b10', 'data');
+            assert.equal(a.version, b.version);
+            assert.equal(a.script, b.script);
+            assert.equal(a.sw, b.sw);
+            assert.doesNotMatch(a.script, /1fabe929/);
+            // Other assets: another id, another version.
+            const c = assemble('1fabe929-f383-4b43-99bf-26f123a2be78', 'datb');
+            assert.notEqual(c.version, a.version);
+            assert.notEqual(c.script, a.script);
+        } finally {
+            fs.rmSync(tmp, { recursive: true, force: true });
+        }
+    });
+
+
     test('refuses a build whose files the service worker would not keep', () => {
         const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-assemble-'));
         try {

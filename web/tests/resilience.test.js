@@ -180,6 +180,36 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
         }
     });
 
+    // Browsers that keep nothing: the game plays, and the page says so once.
+    for (const [what, init] of [
+        ['no IndexedDB', () => { Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined }); }],
+        ['IndexedDB that throws', () => {
+            Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => { throw new DOMException('blocked', 'SecurityError'); } });
+        }],
+        ['IndexedDB that refuses to open', () => {
+            IDBFactory.prototype.open = function () {
+                const request = { error: new DOMException('refused', 'UnknownError') };
+                setTimeout(() => request.onerror && request.onerror({ preventDefault() {} }), 0);
+                return request;
+            };
+        }],
+    ]) {
+        test(`with ${what} the game plays and the page says once that nothing is kept`, async () => {
+            const { context, page, game } = await open('?language=en&region=US', { init });
+            const note = await page.evaluate(() => {
+                const el = document.getElementById('storage-note');
+                return { text: el.textContent, shown: !el.hidden };
+            });
+            assert.deepEqual(note, { text: 'This browser is not keeping your progress.', shown: true });
+            await game.waitFor('the main menu', mainMenu);
+            await game.tapButton('OnQuickGameButtonPressed');
+            await game.waitFor('the lobby', lobbyOpen);
+            await page.evaluate(() => window.twinsayPersist());
+            assert.equal(game.logLines(/the player data is not kept/).length, 1, game.logs.join('\n'));
+            await context.close();
+        });
+    }
+
     // Values the game's rules refuse are dropped by the page, by the same rules: the game
     // starts, in the browser's language. What the page passes, the game takes (it would say
     // "dropped" otherwise), and the page's own texts speak the game's language.
