@@ -144,15 +144,65 @@ $('message-retry').addEventListener('click', () => location.reload());
 
 let shownPercent = -1;
 
+// The bar never goes back.
 function setProgress(fraction) {
     if (fraction === null) return;
     const percent = Math.round(fraction * 100);
-    if (percent === shownPercent) return;
+    if (percent <= shownPercent) return;
     shownPercent = percent;
     const fill = $('loading-fill');
     fill.classList.remove('indeterminate');
     fill.style.transform = `scaleX(${percent / 100})`;
     $('loading-text').textContent = texts.loadingPercent(percent);
+}
+
+// --- The loading bar ----------------------------------------------------------------------------
+// One bar from the first byte to the first frame: the downloads of the wasm and of the package
+// fill it to DOWNLOADED, by their bytes as far as their lengths are known; the game's runtime
+// coming up, main() and the first frame take it the rest of the way.
+const DOWNLOADED = 0.9;
+const RUNTIME_UP = 0.93;
+const MAIN_RAN = 0.97;
+const downloads = {}; // name -> { got, total }
+let progressFloor = 0;
+
+function showLoad() {
+    if (twinsay.state !== 'loading') return;
+    let got = 0;
+    let total = 0;
+    for (const d of Object.values(downloads)) {
+        if (!(d.total > 0)) continue;
+        got += Math.min(d.got, d.total);
+        total += d.total;
+    }
+    setProgress(Math.max(progressFloor, total > 0 ? (got / total) * DOWNLOADED : 0));
+}
+
+function downloadProgress(name, got, total) {
+    downloads[name] = { got, total };
+    showLoad();
+}
+
+function reachStage(fraction) {
+    progressFloor = Math.max(progressFloor, fraction);
+    showLoad();
+}
+
+// A response whose body counts its bytes into the bar as they are read (by the compiler, say),
+// with the same headers, so that streaming compilation still takes it.
+function counted(name, response) {
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    downloadProgress(name, 0, total);
+    if (!response.body || typeof TransformStream !== 'function') return response;
+    let got = 0;
+    const body = response.body.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+            got += chunk.length;
+            downloadProgress(name, got, total);
+            controller.enqueue(chunk);
+        },
+    }));
+    return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
 }
 
 function hasWebAssembly() {
@@ -193,6 +243,7 @@ function keepOffline() {
 
 function gameRuns() {
     if (twinsay.state !== 'loading') return;
+    setProgress(1);
     twinsay.state = 'running';
     $('loading').hidden = true;
     try { sessionStorage.removeItem('twinsay-recovered'); } catch (e) { /* none */ }
@@ -489,7 +540,8 @@ async function fetchFile(name) {
 // instantiates the compiled module through Module.instantiateWasm.
 function compileGame() {
     if (typeof fetch !== 'function') return null;
-    const compiled = fetchFile('twinsay.wasm').then((response) => {
+    const compiled = fetchFile('twinsay.wasm').then((fetched) => {
+        const response = counted('twinsay.wasm', fetched);
         const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
         if (type === 'application/wasm' && typeof WebAssembly.compileStreaming === 'function') {
             return WebAssembly.compileStreaming(response);
@@ -514,6 +566,7 @@ function fetchData() {
     return fetchFile('twinsay.data').then(async (response) => {
         // The length on the wire, which may be that of a compressed body: a guide only.
         const total = Number(response.headers.get('Content-Length')) || 0;
+        downloadProgress('twinsay.data', 0, total);
         if (!response.body || !(total > 0)) return response.arrayBuffer();
         const reader = response.body.getReader();
         const chunks = [];
@@ -532,7 +585,7 @@ function fetchData() {
             if (step.done) break;
             chunks.push(step.value);
             received += step.value.length;
-            if (twinsay.state === 'loading') setProgress(Math.min(1, received / total));
+            downloadProgress('twinsay.data', received, total);
         }
         const bytes = new Uint8Array(received);
         let at = 0;
@@ -578,32 +631,31 @@ function startFailed(why) {
 }
 
 function loadGame(compiled, data) {
-    let mostDependencies = 0;
-    let dataProgress = false;
+    let pageHasData = false;
     const Module = {
         canvas,
         arguments: gameArguments(location.search),
-        preRun: [() => mountStorage(Module)],
+        preRun: [() => {
+            reachStage(RUNTIME_UP);
+            mountStorage(Module);
+        }],
         // main() has returned into its frame loop. A game that never calls twinsayFirstFrame
         // still loses the loading screen a frame later (without the performance mark).
-        postRun: [() => requestAnimationFrame(() => requestAnimationFrame(() => {
-            gameRuns();
-            releaseConsole();
-        }))],
+        postRun: [() => {
+            reachStage(MAIN_RAN);
+            requestAnimationFrame(() => requestAnimationFrame(() => {
+                gameRuns();
+                releaseConsole();
+            }));
+        }],
         print: (text) => gameLine('log', text),
         printErr: (text) => gameLine('warn', text),
+        // Emscripten's own download of the package, where the page could not fetch it.
+        // (Its count of run dependencies is no measure of the time left: not shown.)
         setStatus(text) {
-            if (twinsay.state !== 'loading') return;
+            if (pageHasData) return;
             const fraction = statusProgress(text);
-            if (fraction === null) return;
-            dataProgress = true;
-            setProgress(fraction);
-        },
-        monitorRunDependencies(left) {
-            mostDependencies = Math.max(mostDependencies, left);
-            if (mostDependencies > 0 && twinsay.state === 'loading' && !dataProgress) {
-                setProgress((mostDependencies - left) / mostDependencies);
-            }
+            if (fraction !== null) downloadProgress('twinsay.data', fraction * 1000, 1000);
         },
         onAbort(what) {
             startFailed(`aborted: ${what}`);
@@ -623,9 +675,11 @@ function loadGame(compiled, data) {
     window.Module = Module;
     // twinsay.js runs once the package is here, and takes it from the page instead of fetching
     // it again (a package of another size is not this build's: it then fetches its own).
+    Promise.all([compiled, data]).then(() => reachStage(DOWNLOADED), () => {});
     data.catch((e) => startFailed(e)).then((buffer) => {
         if (twinsay.state !== 'loading') return;
         if (buffer) {
+            pageHasData = true;
             Module.getPreloadedPackage = (name, size) => {
                 const mine = buffer && buffer.byteLength === size ? buffer : null;
                 buffer = null; // the game keeps its own copy of the files

@@ -69,7 +69,8 @@ function findChromium() {
 // 'application/octet-stream' }), `headers` adds to every response (a Content-Security-Policy),
 // and `fault(pathname)` (settable later with setFault) answers a request its own way: 404, or
 // 'drop' (the connection cut), or nothing for the usual answer.
-function startServer(root, { log = false, port = 0, types = {}, headers: extraHeaders = {}, fault = null } = {}) {
+// `bytesPerSecond` sends each body in 16 KB pieces at that pace, as a slow network does.
+function startServer(root, { log = false, port = 0, types = {}, headers: extraHeaders = {}, fault = null, bytesPerSecond = 0 } = {}) {
     const base = fs.realpathSync(root);
     const requests = [];
     const refused = [];
@@ -132,7 +133,19 @@ function startServer(root, { log = false, port = 0, types = {}, headers: extraHe
             if (log) console.log(`serve ${url.pathname} ${st.size}`);
             res.writeHead(200, { ...headers, 'Content-Length': st.size });
             if (req.method === 'HEAD') res.end();
-            else fs.createReadStream(file).pipe(res);
+            else if (bytesPerSecond > 0) {
+                const body = fs.readFileSync(file);
+                const piece = 16 * 1024;
+                let at = 0;
+                const next = () => {
+                    if (res.destroyed) return;
+                    res.write(body.subarray(at, at + piece));
+                    at += piece;
+                    if (at >= body.length) res.end();
+                    else setTimeout(next, (piece / bytesPerSecond) * 1000);
+                };
+                next();
+            } else fs.createReadStream(file).pipe(res);
         });
     });
     return new Promise((resolve, reject) => {

@@ -183,17 +183,40 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
         await context.close();
     });
 
-    test('shows the download\'s progress until the game runs', async () => {
-        const { context, page, game } = await open('?fake=hold');
-        await page.waitForFunction(() => typeof window.fakeRelease === 'function');
+    test('one loading bar from the first byte to the first frame, never going back', async () => {
+        const context = await harness.phoneContext(browser, { serviceWorkers: 'block' });
+        // Every percentage the page shows, in order.
+        await context.addInitScript(() => {
+            window.shownPercents = [];
+            document.addEventListener('DOMContentLoaded', () => {
+                const text = document.getElementById('loading-text');
+                new MutationObserver(() => {
+                    const m = /(\d+)%/.exec(text.textContent);
+                    if (m) window.shownPercents.push(Number(m[1]));
+                }).observe(text, { childList: true, characterData: true, subtree: true });
+            });
+        });
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        // A slow network: the 64 KB package takes about two seconds.
+        const slow = await harness.startServer(dir.dist, { bytesPerSecond: 32 * 1024 });
+        await page.goto(slow.url + '?fake=hold');
+        await page.waitForFunction(() => typeof window.fakeRelease === 'function', null, { timeout: 20000 });
+        // Everything is downloaded; the game has not shown its first frame yet.
         assert.equal(await visible(page, 'loading'), true);
-        assert.equal(await page.textContent('#loading-text'), 'Loading… 50%');
-        assert.equal(await page.evaluate(() => document.getElementById('loading-fill').style.transform), 'scaleX(0.5)');
+        const held = await page.evaluate(() => window.shownPercents.slice());
+        assert.ok(held.length >= 4, `too few steps: ${held}`);
+        assert.ok(held[held.length - 1] >= 90 && held[held.length - 1] < 100, `${held}`);
+        assert.equal(await page.evaluate(() => document.getElementById('loading-fill').style.transform), `scaleX(${held[held.length - 1] / 100})`);
         assert.equal(await game.state(), 'loading');
         await page.evaluate(() => window.fakeRelease());
         await game.waitForGame();
         assert.equal(await visible(page, 'loading'), false);
+        const all = await page.evaluate(() => window.shownPercents);
+        assert.deepEqual(all, [...all].sort((x, y) => x - y), `the bar went back: ${all}`);
+        assert.equal(all[all.length - 1], 100);
         await context.close();
+        await slow.close();
     });
 
     test('the canvas fills the phone\'s screen in portrait and keeps portrait shape in landscape', async () => {

@@ -210,6 +210,32 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
         });
     }
 
+    test('on a slow network the loading bar goes one way, from the first byte to the first frame', async () => {
+        const slow = await harness.startServer(DIST, { bytesPerSecond: 1024 * 1024 });
+        try {
+            const { context, page } = await open('?language=en&region=US', {
+                on: slow,
+                init: () => {
+                    window.shownPercents = [];
+                    document.addEventListener('DOMContentLoaded', () => {
+                        const text = document.getElementById('loading-text');
+                        new MutationObserver(() => {
+                            const m = /(\d+)%/.exec(text.textContent);
+                            if (m) window.shownPercents.push(Number(m[1]));
+                        }).observe(text, { childList: true, characterData: true, subtree: true });
+                    });
+                },
+            });
+            const shown = await page.evaluate(() => window.shownPercents);
+            assert.deepEqual(shown, [...shown].sort((x, y) => x - y), `the bar went back: ${shown}`);
+            assert.ok(shown.length >= 10, `too few steps: ${shown}`);
+            assert.equal(shown[shown.length - 1], 100);
+            await context.close();
+        } finally {
+            await slow.close();
+        }
+    });
+
     // Values the game's rules refuse are dropped by the page, by the same rules: the game
     // starts, in the browser's language. What the page passes, the game takes (it would say
     // "dropped" otherwise), and the page's own texts speak the game's language.
