@@ -365,6 +365,122 @@ function syncOnce(populate, done) {
     }
 }
 
+// --- Damaged stores -----------------------------------------------------------------------------
+// Before IDBFS reads the database, what it cannot read is set aside as the desktop sets aside
+// a file it cannot read ("<name>.unreadable-<n>", the first n free), and the game starts
+// afresh with its saves working:
+//   an entry of a kind IDBFS refuses (a mode that is neither a file nor a folder), which would
+//   stop it reading anything: kept aside as a file with its bytes;
+//   a folder where the game keeps a file (the record, the settings): kept aside, with what is in it;
+//   a database of a later version than IDBFS's (it would not open): copied whole into
+//   "<name>.unreadable-<n>" and deleted, so that IDBFS makes a new one.
+const S_IFMT = 0o170000;
+const S_IFDIR = 0o040000;
+const S_IFREG = 0o100000;
+const GAME_FILES = ['userPreferences.dat', 'settings.json'];
+
+function request(r) {
+    return new Promise((resolve, reject) => {
+        r.onsuccess = () => resolve(r.result);
+        r.onerror = (e) => {
+            if (e && e.preventDefault) e.preventDefault();
+            reject(r.error || new Error('IndexedDB failed'));
+        };
+    });
+}
+
+function finished(transaction) {
+    return new Promise((resolve, reject) => {
+        transaction.oncomplete = () => resolve();
+        transaction.onabort = transaction.onerror = () => reject(transaction.error || new Error('aborted'));
+    });
+}
+
+function asideName(path, taken) {
+    for (let n = 1; ; n++) {
+        const aside = `${path}.unreadable-${n}`;
+        if (!taken.has(aside)) return aside;
+    }
+}
+
+async function allEntries(db, storeName) {
+    const t = db.transaction([storeName], 'readonly');
+    const store = t.objectStore(storeName);
+    const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+    await finished(t);
+    return keys.map((key, i) => [key, values[i]]);
+}
+
+async function keepNewerDatabaseAside(idb, db, name) {
+    const stores = Array.from(db.objectStoreNames);
+    const contents = {};
+    for (const store of stores) contents[store] = await allEntries(db, store);
+    db.close();
+    const names = new Set(typeof idb.databases === 'function' ? (await idb.databases()).map((d) => d.name) : []);
+    const aside = asideName(name, names);
+    const open = idb.open(aside, 1);
+    open.onupgradeneeded = () => { for (const store of stores) open.result.createObjectStore(store); };
+    const copy = await request(open);
+    if (stores.length) {
+        const t = copy.transaction(stores, 'readwrite');
+        for (const store of stores) for (const [key, value] of contents[store]) t.objectStore(store).put(value, key);
+        await finished(t);
+    }
+    copy.close();
+    await request(idb.deleteDatabase(name));
+    return `the database is of a later version (${db.version}): kept aside as ${aside}`;
+}
+
+async function repairEntries(db, storeName, mount) {
+    const entries = await allEntries(db, storeName);
+    const taken = new Set(entries.map(([key]) => key));
+    const moves = []; // [from, to, value]
+    for (const [key, value] of entries) {
+        const kind = value && typeof value.mode === 'number' ? value.mode & S_IFMT : -1;
+        if (kind !== S_IFDIR && kind !== S_IFREG) {
+            const to = asideName(key, taken);
+            taken.add(to);
+            const contents = value && value.contents instanceof Uint8Array ? value.contents : new Uint8Array(0);
+            moves.push([key, to, { timestamp: (value && value.timestamp) || new Date(), mode: S_IFREG | 0o644, contents }]);
+        }
+    }
+    for (const file of GAME_FILES) {
+        const path = `${mount}/${file}`;
+        const entry = entries.find(([key]) => key === path);
+        if (!entry || (entry[1].mode & S_IFMT) !== S_IFDIR) continue;
+        const to = asideName(path, taken);
+        taken.add(to);
+        for (const [key, value] of entries) {
+            if (key === path || key.startsWith(path + '/')) moves.push([key, to + key.slice(path.length), value]);
+        }
+    }
+    if (!moves.length) return null;
+    const t = db.transaction([storeName], 'readwrite');
+    const store = t.objectStore(storeName);
+    for (const [from, to, value] of moves) {
+        store.delete(from);
+        store.put(value, to);
+    }
+    await finished(t);
+    return `kept aside: ${moves.map(([from, to]) => `${from} as ${to}`).join(', ')}`;
+}
+
+async function repairStore(idb, IDBFS, name) {
+    let db;
+    try {
+        db = await request(idb.open(name));
+    } catch (e) {
+        return null; // IDBFS will say what is wrong
+    }
+    try {
+        if (db.version > IDBFS.DB_VERSION) return await keepNewerDatabaseAside(idb, db, name);
+        if (!db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) return null;
+        return await repairEntries(db, IDBFS.DB_STORE_NAME, name);
+    } finally {
+        db.close();
+    }
+}
+
 function mountStorage(Module) {
     const FS = Module.FS;
     const IDBFS = FS && FS.filesystems && FS.filesystems.IDBFS;
@@ -391,6 +507,13 @@ function mountStorage(Module) {
     Module.arguments.push('--data-dir', DATA_DIR);
     Module.addRunDependency('twinsay-storage');
     storage.syncing = true;
+    repairStore(idb, IDBFS, DATA_DIR).catch((e) => `could not look the stored data over: ${e && (e.message || e)}`).then((repaired) => {
+        if (repaired) console.warn(`twinsay: ${repaired}`);
+        populate(Module, IDBFS);
+    });
+}
+
+function populate(Module, IDBFS) {
     syncOnce(true, (err) => {
         storage.syncing = false;
         if (err) {
