@@ -228,10 +228,15 @@ function hasWebGL() {
 
 // No page gestures: pinch, double-tap zoom, long-press menus. The game's touches still reach
 // the canvas; nothing here stops them propagating.
-for (const type of ['gesturestart', 'gesturechange', 'contextmenu', 'dblclick', 'selectstart']) {
+for (const type of ['contextmenu', 'dblclick', 'selectstart']) {
     document.addEventListener(type, (e) => e.preventDefault());
 }
-document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+// Pinch and scroll on the canvas are the game's; elsewhere (the bars beside it) the page may
+// be zoomed, as a reader needs.
+for (const type of ['gesturestart', 'gesturechange']) {
+    document.addEventListener(type, (e) => { if (e.target === canvas) e.preventDefault(); });
+}
+document.addEventListener('touchmove', (e) => { if (e.target === canvas) e.preventDefault(); }, { passive: false });
 
 // The offline copy is made once the game runs, so that its downloads do not compete with the
 // first start's.
@@ -247,6 +252,7 @@ function gameRuns() {
     twinsay.state = 'running';
     $('loading').hidden = true;
     try { sessionStorage.removeItem('twinsay-recovered'); } catch (e) { /* none */ }
+    gameReadyForKeys();
     if (noteWaits) noteWaits();
     keepOffline();
 }
@@ -599,6 +605,179 @@ function watchCancelledTouches() {
     }, true);
 }
 watchCancelledTouches();
+
+// --- The game's buttons, pressed for the keyboard, a screen reader and Escape -----------------------
+// The game is one canvas; the page keeps a mirror of its screen beside it (#mirror), in step
+// with the scene a few times a second: the texts shown, in a live region, and each button the
+// player can press now as a real <button>, labelled with the game's own text (so in the game's
+// language), placed over the game's button, transparent until it has the keyboard's focus. A
+// press of one (Enter, Space, a screen reader's activation) is a tap on the game's button
+// through SDL's touch events, the path a finger's tap takes, so the game's timings and dead
+// states hold as for a finger. Taps on the canvas never reach the mirror (it lets pointers
+// through).
+//
+// Escape, and the phone's back (a history entry the page keeps ahead of the game's), press the
+// Back of what is open (a panel, the round); on the menu they do nothing, and the back never
+// takes the player out of the game.
+const MIRROR_EVERY_MS = 400;
+const REFERENCE = { width: 1080, height: 2340 };
+const BACK_HANDLER = /(^|\.)On(Back|Close)(Button)?Pressed$/;
+const SHOWN = 0.99;
+let mirrorTimer = null;
+let mirrorScene = null;
+let pressId = 1 << 20;
+
+function sceneNow() {
+    try {
+        const dump = twinsay.dump && twinsay.dump();
+        return typeof dump === 'string' ? JSON.parse(dump) : dump;
+    } catch (e) {
+        return null;
+    }
+}
+
+// The game's buttons a player can press now: active, shown whole and interactable, with their
+// handlers and the texts inside them.
+function liveButtons(scene) {
+    const objects = (scene && scene.objects) || [];
+    const buttons = [];
+    for (const o of objects) {
+        const b = o.components && o.components.UI_Button;
+        if (!b || !o.active || !(o.alpha >= SHOWN) || !b.isInteractable || !o.rect) continue;
+        const label = objects
+            .filter((t) => t.active && t.alpha >= SHOWN && t.path && t.path.startsWith(o.path + '/') && typeof t.text === 'string' && t.text.trim())
+            .map((t) => plainText(t.text).replace(/\s+/g, ' ').trim())
+            .join(' ');
+        buttons.push({ path: o.path, rect: o.rect, handlers: b.OnButtonPressed || [], label: label || o.name || o.path });
+    }
+    return buttons;
+}
+
+// The texts shown that are not a button's, in scene order.
+function shownTexts(scene, buttons) {
+    const inButton = (path) => buttons.some((b) => path === b.path || path.startsWith(b.path + '/'));
+    return ((scene && scene.objects) || [])
+        .filter((o) => o.active && o.alpha >= SHOWN && typeof o.text === 'string' && o.text.trim() && !inButton(o.path) &&
+            !(o.components && o.components.Text && /00$/i.test(String(o.components.Text.color || ''))))
+        .map((o) => plainText(o.text).replace(/\s+/g, ' ').trim());
+}
+
+function plainText(text) {
+    return String(text).replace(/<\/?[a-z]+(=[^>]*)?>/gi, '');
+}
+
+// A point of the 1080 x 2340 reference layout in the page's CSS pixels, as the game fits it
+// into the canvas.
+function referenceToPage(x, y) {
+    const r = canvas.getBoundingClientRect();
+    const scale = Math.min(r.width / REFERENCE.width, r.height / REFERENCE.height);
+    return {
+        x: r.left + (r.width - REFERENCE.width * scale) / 2 + x * scale,
+        y: r.top + (r.height - REFERENCE.height * scale) / 2 + y * scale,
+        scale,
+    };
+}
+
+// A tap at the centre of the game's button `path`, as a finger's: touchstart, then touchend a
+// little later, through the canvas's touch handlers (SDL's).
+function pressGameButton(path) {
+    const scene = sceneNow();
+    const target = liveButtons(scene).find((b) => b.path === path);
+    if (!target) return false;
+    const p = referenceToPage(target.rect.x + target.rect.width / 2, target.rect.y + target.rect.height / 2);
+    const id = pressId++;
+    const finger = [{ identifier: id, clientX: p.x, clientY: p.y, screenX: p.x, screenY: p.y, pageX: p.x, pageY: p.y }];
+    sendTouches('touchstart', finger, finger);
+    setTimeout(() => sendTouches('touchend', finger, []), 60);
+    return true;
+}
+
+function updateMirror() {
+    mirrorTimer = null;
+    if (twinsay.state !== 'running' || document.visibilityState === 'hidden') return;
+    const scene = sceneNow();
+    mirrorScene = scene;
+    const buttons = liveButtons(scene);
+    const texts = shownTexts(scene, buttons);
+    const screen = $('mirror-texts');
+    const joined = texts.join('\n');
+    if (screen.dataset.shown !== joined) {
+        screen.dataset.shown = joined;
+        screen.replaceChildren(...texts.map((t) => {
+            const line = document.createElement('p');
+            line.textContent = t;
+            return line;
+        }));
+    }
+    const list = $('mirror-buttons');
+    const existing = new Map(Array.from(list.children, (el) => [el.dataset.path, el]));
+    const wanted = new Set();
+    for (const b of buttons) {
+        wanted.add(b.path);
+        let el = existing.get(b.path);
+        if (!el) {
+            el = document.createElement('button');
+            el.type = 'button';
+            el.dataset.path = b.path;
+            el.addEventListener('click', () => pressGameButton(el.dataset.path));
+            list.appendChild(el);
+        }
+        if (el.textContent !== b.label) el.textContent = b.label;
+        const topLeft = referenceToPage(b.rect.x, b.rect.y);
+        el.style.left = `${topLeft.x}px`;
+        el.style.top = `${topLeft.y}px`;
+        el.style.width = `${b.rect.width * topLeft.scale}px`;
+        el.style.height = `${b.rect.height * topLeft.scale}px`;
+    }
+    for (const [path, el] of existing) {
+        if (!wanted.has(path)) el.remove();
+    }
+    mirrorTimer = setTimeout(updateMirror, MIRROR_EVERY_MS);
+}
+
+function startMirror() {
+    if (mirrorTimer === null) mirrorTimer = setTimeout(updateMirror, 0);
+}
+
+// The Back of what is open: a Back or Close button the player can press now. On the menu
+// there is none.
+function pressBack() {
+    const back = liveButtons(sceneNow()).find((b) => b.handlers.some((h) => BACK_HANDLER.test(h)));
+    return back ? pressGameButton(back.path) : false;
+}
+
+function watchKeysAndBack() {
+    // Keys meant for the page stay the page's: SDL would take Tab from the browser (no moving
+    // through the buttons) and a mirror button's Enter or Space would reach the game too.
+    window.addEventListener('keydown', (e) => {
+        if (twinsay.state !== 'running') return;
+        if (e.key === 'Escape' && !e.repeat) {
+            pressBack();
+            return;
+        }
+        if (e.key === 'Tab' || $('mirror').contains(document.activeElement)) e.stopImmediatePropagation();
+    }, true);
+    for (const type of ['keyup', 'keypress']) {
+        window.addEventListener(type, (e) => {
+            if (e.key === 'Tab' || $('mirror').contains(document.activeElement)) e.stopImmediatePropagation();
+        }, true);
+    }
+    document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'visible' && twinsay.state === 'running') startMirror();
+    });
+    window.addEventListener('popstate', () => {
+        if (twinsay.state !== 'running') return;
+        pressBack();
+        history.pushState({ twinsay: 'game' }, '');
+    });
+}
+watchKeysAndBack();
+
+// Once the game runs: the mirror starts, and the back gets an entry of the page's own to go back to.
+function gameReadyForKeys() {
+    startMirror();
+    if (!history.state || history.state.twinsay !== 'game') history.pushState({ twinsay: 'game' }, '');
+}
 
 // --- Leaving the page and coming back -----------------------------------------------------------
 // SDL takes beforeunload for the app being terminated and the game quits, yet the page may be

@@ -223,13 +223,16 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
         const portrait = await open();
         await portrait.game.waitForGame();
         assert.deepEqual(await portrait.game.canvasRect(), { left: 0, top: 0, width: 390, height: 844 });
-        // Nothing scrolls or zooms away from it.
+        // Nothing scrolls away from it; the canvas keeps its touches (no pan, no zoom) while
+        // the page itself may be pinch-zoomed.
         const style = await portrait.page.evaluate(() => {
             const s = getComputedStyle(document.body);
-            return [s.touchAction, s.overscrollBehaviorY, s.userSelect, s.overflow];
+            return [s.touchAction, s.overscrollBehaviorY, s.userSelect, s.overflow, getComputedStyle(document.getElementById('canvas')).touchAction];
         });
-        assert.deepEqual(style, ['none', 'none', 'none', 'hidden']);
-        assert.match(await portrait.page.getAttribute('meta[name=viewport]', 'content'), /user-scalable=no.*viewport-fit=cover/);
+        assert.deepEqual(style, ['pinch-zoom', 'none', 'none', 'hidden', 'none']);
+        const viewport = await portrait.page.getAttribute('meta[name=viewport]', 'content');
+        assert.match(viewport, /viewport-fit=cover/);
+        assert.doesNotMatch(viewport, /user-scalable=no|maximum-scale/);
         await portrait.context.close();
 
         const landscape = await open('', { viewport: { width: 844, height: 390 } });
