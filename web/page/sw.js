@@ -31,7 +31,11 @@ const FILES = [
     'icons/twinsay-48.png',
     'icons/twinsay-64.png',
     'icons/twinsay-128.png',
+    'icons/twinsay-192.png',
     'icons/twinsay-256.png',
+    'icons/twinsay-512.png',
+    'icons/twinsay-maskable-512.png',
+    'icons/twinsay-touch-180.png',
 ];
 
 function hex(buffer) {

@@ -102,9 +102,10 @@ describe('the browser build for a keyboard and a screen reader', { skip, concurr
             assert.equal(await pressMirror(page, game, handler), POLISH.text(handler === 'NoJinxAnswerButtonPressed' ? 'QuickGame_No' : 'QuickGame_Jinx'));
             await game.waitFor(`answer ${n} taken`, (s) => !button(s, handler));
         }
-        const summary = await game.waitFor('the summary', (s) => button(s, 'OnBackToMenuButtonPressed') ? s : null, { timeout: 30000 });
-        const score = harness.plainText(harness.find(summary, 'QuickGameSummary/Score/ScoreText').text);
-        assert.equal(score, '50%');
+        // The summary's score counts up to its value.
+        await game.waitFor('the summary', (s) => button(s, 'OnBackToMenuButtonPressed') ? s : null, { timeout: 30000 });
+        const score = '50%';
+        await game.waitFor('the score counted up', (s) => harness.plainText(harness.find(s, 'QuickGameSummary/Score/ScoreText').text) === score);
         await page.waitForFunction((t) => Array.from(document.querySelectorAll('#mirror-texts p')).some((p) => p.textContent === t), score, { timeout: 5000 });
         assert.equal(await page.getAttribute('#mirror-texts', 'aria-live'), 'polite');
         assert.deepEqual(game.problems(), []);

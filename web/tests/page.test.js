@@ -188,13 +188,13 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
         // Every percentage the page shows, in order.
         await context.addInitScript(() => {
             window.shownPercents = [];
-            document.addEventListener('DOMContentLoaded', () => {
+            // From the document's start: every change of the loading text, as it happens.
+            new MutationObserver(() => {
                 const text = document.getElementById('loading-text');
-                new MutationObserver(() => {
-                    const m = /(\d+)%/.exec(text.textContent);
-                    if (m) window.shownPercents.push(Number(m[1]));
-                }).observe(text, { childList: true, characterData: true, subtree: true });
-            });
+                const m = text && /(\d+)%/.exec(text.textContent);
+                const last = window.shownPercents[window.shownPercents.length - 1];
+                if (m && Number(m[1]) !== last) window.shownPercents.push(Number(m[1]));
+            }).observe(document, { childList: true, characterData: true, subtree: true });
         });
         const page = await context.newPage();
         const game = new harness.Game(page);
@@ -345,6 +345,19 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
             await context.close();
         });
     }
+
+    test('Chromium finds the page installable, with its maskable icon', async () => {
+        const { context, page, game } = await open();
+        await game.waitForGame();
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        const cdp = await context.newCDPSession(page);
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        // A test's browser context is an incognito one, which no page can change.
+        assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), []);
+        const { errors } = await cdp.send('Page.getAppManifest');
+        assert.deepEqual(errors, []);
+        await context.close();
+    });
 
     test('a game that aborts leaves a message', async () => {
         const { context, page } = await open('?fake=abort');
@@ -584,6 +597,37 @@ describe('the page on hosts and networks that fail it', { skip: chromiumMissing 
         await new harness.Game(page).waitForGame();
         assert.deepEqual(await offlineCopies(page), { 'twinsay-/stable/-stable-1': 1, 'twinsay-/beta/-beta-1': 2 });
         await context.close();
+    });
+});
+
+describe('the icons of the web app', () => {
+    const png = require('./png.js');
+    const { tmp, dist } = fakeDist();
+    after(() => fs.rmSync(tmp, { recursive: true, force: true }));
+    const read = (file) => png.decodePng(fs.readFileSync(path.join(dist, file)));
+    const opaque = (image) => image.data.every((v, i) => i % 4 !== 3 || v === 255);
+
+    test('the manifest has 192 and 512 pixel icons and a maskable one, each of its size', () => {
+        const manifest = JSON.parse(fs.readFileSync(path.join(dist, 'manifest.webmanifest'), 'utf8'));
+        const pngs = manifest.icons.filter((i) => i.type === 'image/png');
+        for (const icon of pngs) {
+            const image = read(icon.src);
+            assert.equal(`${image.width}x${image.height}`, icon.sizes, icon.src);
+        }
+        for (const size of ['192x192', '512x512']) assert.ok(pngs.some((i) => i.sizes === size && i.purpose.split(' ').includes('any')), size);
+        const maskable = pngs.find((i) => i.purpose.split(' ').includes('maskable'));
+        assert.ok(maskable, 'no maskable icon');
+        // Maskable: the background reaches every edge (a launcher may cut a circle of 80 %).
+        assert.ok(opaque(read(maskable.src)), 'the maskable icon has transparent pixels');
+    });
+
+    test('the home-screen icon for Safari is 180 pixels and opaque', () => {
+        const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
+        const m = /<link rel="apple-touch-icon"[^>]*href="([^"]+)"/.exec(html);
+        assert.ok(m, 'no apple-touch-icon');
+        const image = read(m[1]);
+        assert.deepEqual([image.width, image.height], [180, 180]);
+        assert.ok(opaque(image), 'the apple-touch-icon has transparent pixels');
     });
 });
 

@@ -211,19 +211,19 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
     }
 
     test('on a slow network the loading bar goes one way, from the first byte to the first frame', async () => {
-        const slow = await harness.startServer(DIST, { bytesPerSecond: 1024 * 1024 });
+        const slow = await harness.startServer(DIST, { bytesPerSecond: 512 * 1024 });
         try {
             const { context, page } = await open('?language=en&region=US', {
                 on: slow,
                 init: () => {
                     window.shownPercents = [];
-                    document.addEventListener('DOMContentLoaded', () => {
+                    // From the document's start: every change of the loading text, as it happens.
+                    new MutationObserver(() => {
                         const text = document.getElementById('loading-text');
-                        new MutationObserver(() => {
-                            const m = /(\d+)%/.exec(text.textContent);
-                            if (m) window.shownPercents.push(Number(m[1]));
-                        }).observe(text, { childList: true, characterData: true, subtree: true });
-                    });
+                        const m = text && /(\d+)%/.exec(text.textContent);
+                        const last = window.shownPercents[window.shownPercents.length - 1];
+                        if (m && Number(m[1]) !== last) window.shownPercents.push(Number(m[1]));
+                    }).observe(document, { childList: true, characterData: true, subtree: true });
                 },
             });
             const shown = await page.evaluate(() => window.shownPercents);

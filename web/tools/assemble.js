@@ -94,7 +94,7 @@ function main() {
         fs.writeFileSync(path.join(out, 'twinsay.js'), script.replace(PACKAGE_UUID, `"package_uuid":"${uuid}"`));
     }
     for (const f of fs.readdirSync(ICONS)) {
-        if (/^twinsay(-\d+\.png|\.svg)$/.test(f)) fs.copyFileSync(path.join(ICONS, f), path.join(out, 'icons', f));
+        if (/^twinsay(-\d+|-maskable-\d+|-touch-\d+)\.png$|^twinsay\.svg$/.test(f)) fs.copyFileSync(path.join(ICONS, f), path.join(out, 'icons', f));
     }
 
     const files = listFiles(out);
