@@ -29,6 +29,7 @@ const TEXTS = {
         restart: 'Start again',
         retry: 'Try again',
         noStorage: 'This browser is not keeping your progress.',
+        update: 'New version: tap to update',
     },
     pl: {
         loading: 'Wczytywanie…',
@@ -41,6 +42,7 @@ const TEXTS = {
         restart: 'Zacznij od nowa',
         retry: 'Spróbuj ponownie',
         noStorage: 'Ta przeglądarka nie zapisuje twoich postępów.',
+        update: 'Nowa wersja: dotknij, aby zaktualizować',
     },
 };
 
@@ -141,6 +143,7 @@ function stop(state, text) {
     show('message');
 }
 $('message-retry').addEventListener('click', () => location.reload());
+$('update').addEventListener('click', () => takeUpdate());
 
 let shownPercent = -1;
 
@@ -243,7 +246,70 @@ document.addEventListener('touchmove', (e) => { if (e.target === canvas) e.preve
 function keepOffline() {
     if (twinsay.offlineRequested || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
     twinsay.offlineRequested = true;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('twinsay: no offline copy:', e));
+    navigator.serviceWorker.register('sw.js').then(watchForUpdates).catch((e) => console.warn('twinsay: no offline copy:', e));
+}
+
+// --- Updates ------------------------------------------------------------------------------------
+// A new build's worker, installed whole (sw.js checks every file), waits while this page runs
+// the old one. The menu then shows "New version: tap to update" (never in a round or over a
+// panel: the page shows it only while the mirror finds the main menu's buttons alone); the tap
+// lets the new worker take over and the page loads again, every file from the new build's
+// cache. The page never runs files of two builds: it loads them all at its start.
+const UPDATE_CHECK_MS = 60 * 60 * 1000;
+let waitingWorker = null;
+let lastUpdateCheck = 0;
+
+function watchForUpdates(registration) {
+    if (!registration) return;
+    const ready = (worker) => {
+        if (!worker || !navigator.serviceWorker.controller) return; // a first install, not an update
+        waitingWorker = worker;
+        twinsay.updateReady = true;
+        showUpdateOffer();
+    };
+    if (registration.waiting) ready(registration.waiting);
+    registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        if (!worker) return;
+        worker.addEventListener('statechange', () => {
+            if (worker.state === 'installed') ready(worker);
+        });
+    });
+    lastUpdateCheck = Date.now();
+    document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState !== 'visible' || Date.now() - lastUpdateCheck < UPDATE_CHECK_MS) return;
+        lastUpdateCheck = Date.now();
+        registration.update().catch(() => {});
+    });
+    let reloading = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (!twinsay.updating || reloading) return;
+        reloading = true;
+        location.reload();
+    });
+}
+
+// Whether the screen is the main menu with nothing over it: its buttons are the only ones live.
+function onMainMenu(scene) {
+    const buttons = liveButtons(scene);
+    return buttons.length > 0 && buttons.every((b) => b.path.startsWith('MainMenu/')) &&
+        buttons.some((b) => b.handlers.some((h) => /OnQuickGameButtonPressed$/.test(h)));
+}
+
+function showUpdateOffer(scene = mirrorScene) {
+    const offer = $('update');
+    const wanted = !!waitingWorker && twinsay.state === 'running' && !twinsay.updating && !!scene && onMainMenu(scene);
+    if (offer.hidden === !wanted) return;
+    offer.textContent = texts.update;
+    offer.hidden = !wanted;
+}
+
+function takeUpdate() {
+    if (!waitingWorker || twinsay.updating) return;
+    twinsay.updating = true;
+    $('update').hidden = true;
+    window.twinsayPersist();
+    waitingWorker.postMessage({ type: 'twinsay-take-over' });
 }
 
 function gameRuns() {
@@ -732,6 +798,7 @@ function updateMirror() {
     for (const [path, el] of existing) {
         if (!wanted.has(path)) el.remove();
     }
+    showUpdateOffer(scene);
     mirrorTimer = setTimeout(updateMirror, MIRROR_EVERY_MS);
 }
 

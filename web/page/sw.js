@@ -81,6 +81,11 @@ self.addEventListener('activate', (event) => {
             .then(() => self.clients.claim()));
 });
 
+// The page's "tap to update": this build, installed and waiting, takes over now.
+self.addEventListener('message', (event) => {
+    if (event.data && event.data.type === 'twinsay-take-over') self.skipWaiting();
+});
+
 self.addEventListener('fetch', (event) => {
     const request = event.request;
     if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;

@@ -6,6 +6,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { describe, test } = require('node:test');
 
 const harness = require('./harness.js');
@@ -233,6 +237,52 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
             await context.close();
         } finally {
             await slow.close();
+        }
+    });
+
+    test('a new version is offered on the menu, not over a panel, and taken by a tap', async () => {
+        // The build as version test-a; later the same files as test-b, a new worker.
+        const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twinsay-update-'));
+        const assemble = (version, out) => execFileSync(process.execPath, [path.join(__dirname, '..', 'tools', 'assemble.js'),
+            '--from', DIST, '--out', out, '--version', version], { stdio: 'pipe' });
+        const root = path.join(tmp, 'site');
+        assemble('test-a', root);
+        const own = await harness.startServer(root);
+        try {
+            const { context, page, game } = await open('?language=pl&region=US', { on: own });
+            await game.waitFor('the main menu', mainMenu);
+            await page.evaluate(() => navigator.serviceWorker.ready);
+            const offer = () => page.evaluate(() => {
+                const b = document.getElementById('update');
+                return b.hidden ? null : b.textContent;
+            });
+            await page.waitForTimeout(600);
+            assert.equal(await offer(), null, 'an update offered with none there');
+
+            assemble('test-b', path.join(tmp, 'next'));
+            for (const f of fs.readdirSync(path.join(tmp, 'next'))) {
+                const from = path.join(tmp, 'next', f);
+                if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(root, f));
+            }
+            await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+            await page.waitForFunction(() => !document.getElementById('update').hidden, null, { timeout: 20000 });
+            assert.equal(await offer(), 'Nowa wersja: dotknij, aby zaktualizować');
+            // Not over a panel, nor in a round.
+            await game.tapButton('OnQuickGameButtonPressed');
+            await game.waitFor('the lobby', lobbyOpen);
+            await page.waitForFunction(() => document.getElementById('update').hidden, null, { timeout: 5000 });
+            await game.tapButton('OnBackButtonPressed');
+            await page.waitForFunction(() => !document.getElementById('update').hidden, null, { timeout: 10000 });
+            // The tap: the page loads again, every file from the new build.
+            await Promise.all([page.waitForNavigation(), page.tap('#update')]);
+            await game.waitForGame();
+            await game.waitFor('the main menu again', mainMenu);
+            assert.deepEqual(await page.evaluate(() => caches.keys()), ['twinsay-/-test-b']);
+            assert.equal(await offer(), null);
+            await context.close();
+        } finally {
+            await own.close();
+            fs.rmSync(tmp, { recursive: true, force: true });
         }
     });
 
