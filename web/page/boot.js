@@ -30,6 +30,7 @@ const TEXTS = {
         retry: 'Try again',
         noStorage: 'This browser is not keeping your progress.',
         update: 'New version: tap to update',
+        rotate: 'Turn your phone upright to play.',
     },
     pl: {
         loading: 'Wczytywanie…',
@@ -43,6 +44,7 @@ const TEXTS = {
         retry: 'Spróbuj ponownie',
         noStorage: 'Ta przeglądarka nie zapisuje twoich postępów.',
         update: 'Nowa wersja: dotknij, aby zaktualizować',
+        rotate: 'Obróć telefon pionowo, aby grać.',
     },
 };
 
@@ -124,6 +126,7 @@ document.documentElement.lang = language;
 twinsay.state = 'loading';
 twinsay.language = language;
 $('loading-text').textContent = texts.loading;
+$('rotate-text').textContent = texts.rotate;
 // The page's own message for a page whose script never came (index.html shows it after a
 // while): the script is here.
 if ($('stalled')) $('stalled').remove();
@@ -799,6 +802,7 @@ function updateMirror() {
         if (!wanted.has(path)) el.remove();
     }
     showUpdateOffer(scene);
+    askToKeepStorage(scene);
     mirrorTimer = setTimeout(updateMirror, MIRROR_EVERY_MS);
 }
 
@@ -839,6 +843,24 @@ function watchKeysAndBack() {
     });
 }
 watchKeysAndBack();
+
+// Storage the browser may clear when it runs short, or (Safari) after some days away, unless
+// the site's is persistent: asked for once the player has something to keep, the consent
+// given or a round completed (the player data says so), never at a first start.
+function askToKeepStorage(scene) {
+    if (twinsay.persistAsked || !storage || !navigator.storage || typeof navigator.storage.persist !== 'function') return;
+    const holder = ((scene && scene.objects) || []).find((o) => o.components && o.components.UserPreferences);
+    const data = holder && holder.components.UserPreferences.playerData;
+    if (!data || !(data.RODOAccepted === true || data.completedGamesNumber > 0)) return;
+    twinsay.persistAsked = true;
+    Promise.resolve(typeof navigator.storage.persisted === 'function' ? navigator.storage.persisted() : false)
+        .then((already) => already || navigator.storage.persist())
+        .then((granted) => {
+            twinsay.persistent = !!granted;
+            console.info(`twinsay: the browser keeps the player data ${granted ? 'for good' : 'while it has room'}`);
+        })
+        .catch(() => {});
+}
 
 // Once the game runs: the mirror starts, and the back gets an entry of the page's own to go back to.
 function gameReadyForKeys() {
@@ -1019,6 +1041,8 @@ function loadGame(compiled, data) {
         }],
         print: (text) => gameLine('log', text),
         printErr: (text) => gameLine('warn', text),
+        // The game's log, a line at a time at its level: 'info', 'warn' or 'error'.
+        log: (level, text) => gameLine(['info', 'warn', 'error'].includes(level) ? level : 'warn', text),
         // Emscripten's own download of the package, where the page could not fetch it.
         // (Its count of run dependencies is no measure of the time left: not shown.)
         setStatus(text) {

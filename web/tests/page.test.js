@@ -244,6 +244,21 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
         await landscape.context.close();
     });
 
+    for (const [what, options, lang, shown] of [
+        ['a phone in landscape is asked to turn upright', { viewport: { width: 844, height: 390 } }, 'en', 'Turn your phone upright to play.'],
+        ['a Polish phone in landscape is asked in Polish', { viewport: { width: 844, height: 390 } }, 'pl', 'Obróć telefon pionowo, aby grać.'],
+        ['a phone upright plays', {}, 'en', null],
+        ['a wide desktop window plays, the game at full height', { viewport: { width: 1600, height: 900 }, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }, 'en', null],
+    ]) {
+        test(what, async () => {
+            const { context, page, game } = await open(`?language=${lang}`, options);
+            await game.waitForGame();
+            assert.equal(await visible(page, 'rotate') ? await page.textContent('#rotate-text') : null, shown);
+            if (!shown) assert.equal((await game.canvasRect()).height, (options.viewport || { height: 844 }).height);
+            await context.close();
+        });
+    }
+
     test('a tap in reference units reaches the game at that point of its layout', async () => {
         const { context, game } = await open();
         await game.waitForGame();

@@ -286,6 +286,37 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
         }
     });
 
+    test('the game\'s log reaches the console at its own levels', async () => {
+        const { context, game } = await open('?language=en&region=US');
+        await game.waitFor('the main menu', mainMenu);
+        assert.deepEqual(game.logLines(/^warning: \[info\]/), []);
+        assert.ok(game.logLines(/^info: \[info\] /).length > 10, game.logs.join('\n'));
+        await context.close();
+    });
+
+    test('persistent storage is asked for once the player agrees, not at the first start', async () => {
+        const { context, page, game } = await open('?language=pl&region=PL', {
+            init: () => {
+                window.persistAsked = 0;
+                const storage = navigator.storage;
+                storage.persisted = () => Promise.resolve(false);
+                storage.persist = () => {
+                    window.persistAsked++;
+                    return Promise.resolve(true);
+                };
+            },
+        });
+        await game.waitFor('the consent panel', (s) => button(s, 'OnAgreeButtonPressed'));
+        await page.waitForTimeout(1500);
+        assert.equal(await page.evaluate(() => window.persistAsked), 0, 'asked before the player had anything to keep');
+        await game.tapButton('OnAgreeButtonPressed');
+        await page.waitForFunction(() => window.persistAsked > 0, null, { timeout: 10000 });
+        await page.waitForTimeout(1500);
+        assert.equal(await page.evaluate(() => window.persistAsked), 1);
+        assert.equal(await page.evaluate(() => window.twinsay.persistent), true);
+        await context.close();
+    });
+
     // Values the game's rules refuse are dropped by the page, by the same rules: the game
     // starts, in the browser's language. What the page passes, the game takes (it would say
     // "dropped" otherwise), and the page's own texts speak the game's language.

@@ -24,14 +24,16 @@ class ConsoleLogSink : public LogSink {
 public:
     void Write(LogLevel level, std::string_view line) override {
         text.assign("[").append(ToString(level)).append("] ").append(line);
-        // Split at newlines as the terminal device does: one console line each.
+        // Split at newlines as the terminal device does: one console line each, at the
+        // console's level for the line's (info, warn, error) through the page's Module.log.
         EM_ASM(
             {
                 var lines = UTF8ToString($0, $1).split('\n');
-                var out = Module.printErr || console.warn.bind(console);
+                var level = $2 == 0 ? 'info' : $2 == 1 ? 'warn' : 'error';
+                var out = Module.log ? function(l) { Module.log(level, l); } : (Module.printErr || console.warn.bind(console));
                 for (var i = 0; i < lines.length; i++) out(lines[i]);
             },
-            text.c_str(), static_cast<int>(text.size()));
+            text.c_str(), static_cast<int>(text.size()), static_cast<int>(level));
     }
 
 private:
