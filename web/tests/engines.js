@@ -1,6 +1,8 @@
 // The other engines phones use, for the journey tests (engines.test.js): Firefox ESR driven by
-// puppeteer-core over WebDriver BiDi, under an X server of its own (Xvfb: headless Firefox has
-// no WebGL here, a Firefox on a display draws it with Mesa). Each is found or said missing.
+// puppeteer-core over WebDriver BiDi, and WebKitGTK (Safari's engine) driven by WebKitWebDriver
+// over W3C WebDriver, each under an X server of its own (Xvfb: headless Firefox has no WebGL
+// here, a Firefox on a display draws it with Mesa; WebKitGTK's MiniBrowser needs a display).
+// Each is found or said missing.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -78,4 +80,108 @@ function asPlaywrightPage(page) {
     };
 }
 
-module.exports = { asPlaywrightPage, firefoxMissing, launchFirefox, startXvfb };
+// --- WebKitGTK through WebKitWebDriver -----------------------------------------------------------
+
+const MINIBROWSER = ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser']
+    .find((f) => fs.existsSync(f));
+
+function webkitMissing() {
+    if (!onPath('WebKitWebDriver')) return 'no WebKitWebDriver (Debian\'s webkit2gtk-driver)';
+    if (!MINIBROWSER) return 'no WebKitGTK MiniBrowser (Debian\'s libwebkit2gtk-4.1-0)';
+    if (!onPath('Xvfb')) return 'no Xvfb (Debian\'s xvfb)';
+    return false;
+}
+
+// WebKitWebDriver on a free port of 127.0.0.1, drawing on `display`: { newPage(), stop() }.
+// Each page is a WebDriver session of its own (a MiniBrowser of its own, with its own data).
+async function launchWebKit(display) {
+    const net = require('node:net');
+    const port = await new Promise((resolve) => {
+        const probe = net.createServer().listen(0, '127.0.0.1', () => {
+            const { port: free } = probe.address();
+            probe.close(() => resolve(free));
+        });
+    });
+    const driver = spawn(onPath('WebKitWebDriver'), [`--port=${port}`, '--host=127.0.0.1'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+    const base = `http://127.0.0.1:${port}`;
+    const call = async (method, where, body) => {
+        const response = await fetch(base + where, { method, headers: { 'Content-Type': 'application/json' }, body: body ? JSON.stringify(body) : undefined });
+        const answer = await response.json();
+        if (answer.value && answer.value.error) throw new Error(`WebDriver ${where}: ${answer.value.error}: ${answer.value.message}`);
+        return answer.value;
+    };
+    for (let i = 0; ; i++) {
+        try {
+            await call('GET', '/status');
+            break;
+        } catch (e) {
+            if (i > 50) throw new Error(`WebKitWebDriver did not answer: ${e.message}`);
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+    }
+    return {
+        async newPage({ width = 390, height = 844 } = {}) {
+            const session = await call('POST', '/session', {
+                capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
+            });
+            return webDriverPage(call, session.sessionId, { width, height });
+        },
+        stop: () => driver.kill(),
+    };
+}
+
+// A WebDriver session seen through the few calls of a playwright page that harness.Game makes.
+async function webDriverPage(call, id, size) {
+    const at = (where) => `/session/${id}${where}`;
+    await call('POST', at('/window/rect'), size);
+    const evaluate = async (fn, arg) => {
+        const script = `const done = arguments[arguments.length - 1];
+            try {
+                Promise.resolve((${fn.toString()})(arguments[0])).then(
+                    (v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: String((e && e.message) || e) }));
+            } catch (e) { done({ err: String((e && e.message) || e) }); }`;
+        const result = await call('POST', at('/execute/async'), { script, args: [arg === undefined ? null : arg] });
+        if (result && result.err !== undefined) throw new Error(result.err);
+        return result ? result.ok : null;
+    };
+    return {
+        evaluate,
+        async waitForFunction(fn, arg, { timeout = 30000, polling = 100 } = {}) {
+            const end = Date.now() + timeout;
+            for (;;) {
+                let value = null;
+                try {
+                    value = await evaluate(fn, arg);
+                } catch (e) {
+                    value = null; // a page between two documents
+                }
+                if (value) return { jsonValue: async () => value };
+                if (Date.now() > end) throw new Error(`waitForFunction timed out after ${timeout} ms`);
+                await new Promise((resolve) => setTimeout(resolve, typeof polling === 'number' ? polling : 100));
+            }
+        },
+        waitForTimeout: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+        touchscreen: {
+            // WebKitGTK turns WebDriver's touch actions into mouse events.
+            tap: (x, y) => call('POST', at('/actions'), {
+                actions: [{
+                    type: 'pointer',
+                    id: 'finger',
+                    parameters: { pointerType: 'touch' },
+                    actions: [
+                        { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0 },
+                        { type: 'pointerDown', button: 0 },
+                        { type: 'pause', duration: 60 },
+                        { type: 'pointerUp', button: 0 },
+                    ],
+                }],
+            }).then(() => call('DELETE', at('/actions'))),
+        },
+        on: () => {}, // no console through classic WebDriver
+        reload: () => call('POST', at('/refresh'), {}),
+        goto: (url) => call('POST', at('/url'), { url }),
+        close: () => call('DELETE', at('')),
+    };
+}
+
+module.exports = { asPlaywrightPage, firefoxMissing, launchFirefox, launchWebKit, startXvfb, webkitMissing };
