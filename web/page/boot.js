@@ -604,7 +604,7 @@ function populate(Module, IDBFS) {
 }
 
 window.twinsayPersist = function () {
-    if (!storage) return;
+    if (!storage || storage.blocked) return;
     if (storage.syncing) {
         storage.again = true;
         return;
@@ -1114,6 +1114,38 @@ function letLockGo() {
     return undefined;
 }
 
+// A tab the browser freezes (in the background, to save power) runs nothing until it is
+// resumed, yet would keep the lock: it lets it go as it freezes, and writes nothing from then
+// on. Resumed, it takes the lock back if it is still free; if another tab has the game
+// meanwhile, this one stops its game and waits, as a tab refused at the start does.
+function watchFreezing() {
+    document.addEventListener('freeze', () => {
+        if (!releaseLock) return;
+        if (storage) storage.blocked = true;
+        const release = releaseLock;
+        releaseLock = null;
+        twinsay.lockHeld = false;
+        twinsay.frozeWithLock = true;
+        release();
+    });
+    document.addEventListener('resume', () => {
+        if (!twinsay.frozeWithLock) return;
+        twinsay.frozeWithLock = false;
+        navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
+            if (!lock) {
+                if (window.Module && typeof window.Module.pauseMainLoop === 'function') window.Module.pauseMainLoop();
+                stop('locked', texts.locked);
+                waitForLock();
+                return undefined;
+            }
+            twinsay.lockHeld = true;
+            if (storage) storage.blocked = false;
+            window.twinsayPersist();
+            return lockHeldUntilStopped();
+        }).catch(() => {});
+    });
+}
+
 function waitForLock() {
     navigator.locks.request(LOCK, () => {
         if (twinsay.state === 'locked') location.reload();
@@ -1148,6 +1180,7 @@ function start() {
                 return undefined;
             }
             twinsay.lockHeld = true;
+            watchFreezing();
             loadGame(compiled, data);
             return lockHeldUntilStopped();
         })

@@ -320,6 +320,40 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
         });
     }
 
+    test('a frozen tab lets the game go to another, and stops its own when it is resumed', async () => {
+        const context = await harness.phoneContext(browser);
+        const first = await context.newPage();
+        await first.goto(server.url);
+        await new harness.Game(first).waitForGame();
+        // What the browser sends a tab it freezes and resumes (Page Lifecycle). DevTools'
+        // Page.setWebLifecycleState freezes the page here without sending either event, so the
+        // test sends them itself.
+        const lifecycle = (type) => first.evaluate((t) => document.dispatchEvent(new Event(t)), type);
+        await lifecycle('freeze');
+        const second = await context.newPage();
+        await second.goto(server.url);
+        // The lock goes as the first freezes: the second has the game at once, or starts it
+        // by itself a moment later.
+        const end = Date.now() + 5000;
+        for (;;) {
+            const state = await second.evaluate(() => window.twinsay && window.twinsay.state).catch(() => null);
+            if (state === 'running') break;
+            assert.ok(Date.now() < end, `the second tab is "${state}" beside a frozen first`);
+            await second.waitForTimeout(100);
+        }
+        await new harness.Game(second).waitForGame();
+        await lifecycle('resume');
+        await first.waitForFunction(() => window.twinsay.state === 'locked', null, { timeout: 5000 });
+        assert.equal(await first.textContent('#message-text'), 'Twinsay is already open in another tab.');
+        assert.equal(await second.evaluate(() => window.twinsay.state), 'running');
+        // The second closes: the first starts again by itself.
+        const reloaded = first.waitForNavigation();
+        await second.close();
+        await reloaded;
+        await new harness.Game(first).waitForGame();
+        await context.close();
+    });
+
     test('a tab whose game has closed lets the waiting tab start it', async () => {
         const context = await harness.phoneContext(browser);
         const first = await context.newPage();
