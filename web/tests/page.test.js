@@ -254,7 +254,12 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
             const { context, page, game } = await open(`?language=${lang}`, options);
             await game.waitForGame();
             assert.equal(await visible(page, 'rotate') ? await page.textContent('#rotate-text') : null, shown);
-            if (!shown) assert.equal((await game.canvasRect()).height, (options.viewport || { height: 844 }).height);
+            // Upright or on a desktop the canvas is the whole window: the game draws its own
+            // background to every edge, so no page background shows beside it.
+            if (!shown) {
+                const { width, height } = options.viewport || { width: 390, height: 844 };
+                assert.deepEqual(await game.canvasRect(), { left: 0, top: 0, width, height });
+            }
             await context.close();
         });
     }

@@ -317,6 +317,31 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
         await context.close();
     });
 
+    test('a wide desktop window shows the game at full height with no seam beside it', async () => {
+        const png = require('./png.js');
+        const context = await site.browser.newContext({ viewport: { width: 1600, height: 900 } });
+        const page = await context.newPage();
+        const game = new harness.Game(page);
+        await page.goto(site.server.url + '?language=en&region=US');
+        await game.waitForGame();
+        await game.waitFor('the main menu', (s) => (s.time >= 1.5 ? mainMenu(s) : null));
+        const image = png.decodePng(await page.screenshot());
+        const at = (x, y) => {
+            const i = (y * image.width + x) * 4;
+            return [image.data[i], image.data[i + 1], image.data[i + 2]];
+        };
+        // Where the portrait screen's edge is (900 px high: 415 px wide, in the middle), the
+        // colours on both sides are the same background.
+        const edge = Math.round((1600 - (900 * 1080) / 2340) / 2);
+        for (const y of [20, 225, 450, 675, 880]) {
+            const outside = at(edge - 4, y);
+            const inside = at(edge + 4, y);
+            const worst = Math.max(...outside.map((v, k) => Math.abs(v - inside[k])));
+            assert.ok(worst <= 6, `a seam at y ${y}: ${outside} beside ${inside}`);
+        }
+        await context.close();
+    });
+
     // Values the game's rules refuse are dropped by the page, by the same rules: the game
     // starts, in the browser's language. What the page passes, the game takes (it would say
     // "dropped" otherwise), and the page's own texts speak the game's language.
