@@ -924,6 +924,53 @@ async function fetchFile(name) {
     throw last;
 }
 
+// The wasm and the package, gzipped where the browser can unpack them as they come in
+// (DecompressionStream): a host that compresses nothing then sends their compressed size.
+// Resolves to { response, body }: the response as it came (its bytes fill the loading bar)
+// and the stream of the file's own bytes. A host that does not have the .gz files gets the
+// plain ones asked for, and a host that unpacked the .gz itself (Content-Encoding) is seen
+// by its first bytes.
+const CAN_UNPACK = typeof DecompressionStream === 'function' && typeof ReadableStream === 'function';
+
+function unpackedIfPacked(body) {
+    const reader = body.getReader();
+    return reader.read().then((first) => {
+        const rest = new ReadableStream({
+            start(controller) {
+                if (first.done) controller.close();
+                else controller.enqueue(first.value);
+            },
+            async pull(controller) {
+                const next = await reader.read();
+                if (next.done) controller.close();
+                else controller.enqueue(next.value);
+            },
+            cancel(reason) {
+                return reader.cancel(reason);
+            },
+        });
+        const packed = !first.done && first.value.length >= 2 && first.value[0] === 0x1f && first.value[1] === 0x8b;
+        return packed ? rest.pipeThrough(new DecompressionStream('gzip')) : rest;
+    });
+}
+
+async function fetchGameFile(name) {
+    if (CAN_UNPACK) {
+        let packed = null;
+        try {
+            packed = await fetchFile(`${name}.gz`);
+        } catch (e) {
+            packed = null; // not on this host: the plain file
+        }
+        if (packed && packed.body) {
+            const response = counted(name, packed);
+            return { response, body: await unpackedIfPacked(response.body) };
+        }
+    }
+    const response = counted(name, await fetchFile(name));
+    return { response, body: response.body };
+}
+
 // The wasm is fetched and compiled while the page still checks WebGL, takes the lock and
 // fetches and runs twinsay.js, instead of after: compiling is the browser's work off the main
 // thread, streamed from the response where the server types it application/wasm (a browser
@@ -931,13 +978,14 @@ async function fetchFile(name) {
 // instantiates the compiled module through Module.instantiateWasm.
 function compileGame() {
     if (typeof fetch !== 'function') return null;
-    const compiled = fetchFile('twinsay.wasm').then((fetched) => {
-        const response = counted('twinsay.wasm', fetched);
+    const compiled = fetchGameFile('twinsay.wasm').then(({ response, body }) => {
         const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
-        if (type === 'application/wasm' && typeof WebAssembly.compileStreaming === 'function') {
-            return WebAssembly.compileStreaming(response);
+        const unpacked = body !== response.body;
+        if ((type === 'application/wasm' || unpacked) && typeof WebAssembly.compileStreaming === 'function' && body) {
+            // Typed by the page when it unpacked the file itself.
+            return WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
         }
-        return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+        return new Response(body).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
     });
     compiled.catch(() => {}); // reported when instantiated
     return compiled;
@@ -954,12 +1002,10 @@ const STALL_MS = 15000;
 // on a failure.
 function fetchData() {
     if (typeof fetch !== 'function' || typeof ReadableStream !== 'function') return Promise.resolve(null);
-    return fetchFile('twinsay.data').then(async (response) => {
-        // The length on the wire, which may be that of a compressed body: a guide only.
-        const total = Number(response.headers.get('Content-Length')) || 0;
-        downloadProgress('twinsay.data', 0, total);
-        if (!response.body || !(total > 0)) return response.arrayBuffer();
-        const reader = response.body.getReader();
+    return fetchGameFile('twinsay.data').then(async ({ response, body }) => {
+        if (!body) return response.arrayBuffer();
+        // The bar counts the bytes as they come (counted); here they are gathered, unpacked.
+        const reader = body.getReader();
         const chunks = [];
         let received = 0;
         for (;;) {
@@ -976,7 +1022,6 @@ function fetchData() {
             if (step.done) break;
             chunks.push(step.value);
             received += step.value.length;
-            downloadProgress('twinsay.data', received, total);
         }
         const bytes = new Uint8Array(received);
         let at = 0;

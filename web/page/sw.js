@@ -25,7 +25,9 @@ const FILES = [
     'twinsay.css',
     'twinsay.js',
     'twinsay.wasm',
+    'twinsay.wasm.gz',
     'twinsay.data',
+    'twinsay.data.gz',
     'manifest.webmanifest',
     'icons/twinsay.svg',
     'icons/twinsay-48.png',
@@ -42,11 +44,21 @@ function hex(buffer) {
     return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+// The wasm and the package come in two forms: gzipped, which the page fetches where the
+// browser has DecompressionStream, and plain, for the others. The worker keeps the form this
+// browser's page asks for, so that no visit downloads both.
+const UNPACKS = typeof DecompressionStream === 'function';
+const KEPT = FILES.filter((file) => {
+    const packed = FILES.includes(`${file}.gz`);
+    if (file.endsWith('.gz')) return UNPACKS;
+    return !(packed && UNPACKS);
+});
+
 // Every file, fetched and checked against this build's hashes before any goes into the cache:
 // one missing or different file and nothing is kept (install fails, the old worker stays).
 async function fetchBuild() {
     const hashes = HASHES;
-    return Promise.all(FILES.map(async (file) => {
+    return Promise.all(KEPT.map(async (file) => {
         // Checked with the server, so that a new version never stores an old file, yet a
         // file the first visit has just fetched comes from the HTTP cache (a 304).
         const request = new Request(file, { cache: 'no-cache' });

@@ -367,7 +367,9 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
             };
             walk(DIST, '/');
             // Not the worker itself (the browser keeps it), nor the assembler's marker file.
-            const expected = built.filter((f) => f !== '/sw.js' && !path.basename(f).startsWith('.')).map((f) => (f === '/index.html' ? '/' : f)).sort();
+            // The wasm and the package only in the form the page fetches here (gzipped).
+            const expected = built.filter((f) => f !== '/sw.js' && !path.basename(f).startsWith('.') && !built.includes(`${f}.gz`))
+                .map((f) => (f === '/index.html' ? '/' : f)).sort();
             assert.deepEqual([...new Set(cached.files)].sort(), expected);
 
             own.offline(true);

@@ -433,7 +433,9 @@ describe('the page in a phone browser', { skip: chromiumMissing || false }, () =
             return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname).sort() };
         });
         assert.deepEqual(caches.names, ['twinsay-/-test-1']);
-        assert.ok(['/', '/boot.js', '/twinsay.wasm', '/twinsay.data', '/twinsay.js', '/manifest.webmanifest', '/icons/twinsay-256.png'].every((f) => caches.files.includes(f)), caches.files.join(' '));
+        // The wasm and the package in the form this browser's page fetches: gzipped.
+        assert.ok(['/', '/boot.js', '/twinsay.wasm.gz', '/twinsay.data.gz', '/twinsay.js', '/manifest.webmanifest', '/icons/twinsay-256.png'].every((f) => caches.files.includes(f)), caches.files.join(' '));
+        assert.ok(!caches.files.includes('/twinsay.wasm') && !caches.files.includes('/twinsay.data'), 'both forms kept');
         server.offline(true);
         try {
             await page.reload();
@@ -489,7 +491,8 @@ describe('the page on hosts and networks that fail it', { skip: chromiumMissing 
     }
 
     test('a wasm served as application/octet-stream still starts', async () => {
-        const { server } = await site({ types: { '.wasm': 'application/octet-stream' } });
+        // A host with the plain files only (the gzipped ones missing): the page's fallback.
+        const { server } = await site({ types: { '.wasm': 'application/octet-stream' }, fault: (p) => (p.endsWith('.gz') ? 404 : null) });
         const { context, page, game } = await open(server, '', { serviceWorkers: 'block' });
         assert.deepEqual(await outcome(page), { state: 'running', message: '', retry: false });
         await game.waitForGame();
@@ -516,11 +519,11 @@ describe('the page on hosts and networks that fail it', { skip: chromiumMissing 
 
     const english = 'Twinsay could not start. Reload the page to try again.';
     for (const [what, fault] of [
-        ['twinsay.data answers 404', (p) => (p === '/twinsay.data' ? 404 : null)],
-        ['every attempt at twinsay.data is cut off', (p) => (p === '/twinsay.data' ? 'drop' : null)],
-        ['the network goes once the wasm is here', (p) => (p === '/twinsay.data' || p === '/twinsay.js' ? 'drop' : null)],
+        ['twinsay.data answers 404', (p) => (p.startsWith('/twinsay.data') ? 404 : null)],
+        ['every attempt at twinsay.data is cut off', (p) => (p.startsWith('/twinsay.data') ? 'drop' : null)],
+        ['the network goes once the wasm is here', (p) => (p.startsWith('/twinsay.data') || p === '/twinsay.js' ? 'drop' : null)],
         ['twinsay.js answers 404', (p) => (p === '/twinsay.js' ? 404 : null)],
-        ['the wasm answers 404', (p) => (p === '/twinsay.wasm' ? 404 : null)],
+        ['the wasm answers 404', (p) => (p.startsWith('/twinsay.wasm') ? 404 : null)],
     ]) {
         test(`when ${what}, the page says the game could not start and starts it on "Try again" once the host is back`, async () => {
             const { server } = await site({ fault });
@@ -562,9 +565,10 @@ describe('the page on hosts and networks that fail it', { skip: chromiumMissing 
             const out = {};
             for (const name of await caches.keys()) {
                 const cache = await caches.open(name);
-                const key = (await cache.keys()).find((r) => new URL(r.url).pathname.endsWith('/twinsay.data'));
+                const key = (await cache.keys()).find((r) => /\/twinsay\.data(\.gz)?$/.test(new URL(r.url).pathname));
                 const data = key ? await cache.match(key) : null;
-                out[name] = data ? new Uint8Array(await data.arrayBuffer())[0] : null;
+                const body = data && key.url.endsWith('.gz') ? data.body.pipeThrough(new DecompressionStream('gzip')) : data && data.body;
+                out[name] = body ? new Uint8Array(await new Response(body).arrayBuffer())[0] : null;
             }
             return out;
         });
@@ -618,7 +622,8 @@ describe('the page on hosts and networks that fail it', { skip: chromiumMissing 
         // The offline copy's wasm is damaged.
         await page.evaluate(async () => {
             const [name] = await caches.keys();
-            await (await caches.open(name)).put('twinsay.wasm', new Response('not wasm', { headers: { 'Content-Type': 'application/wasm' } }));
+            const cache = await caches.open(name);
+            for (const file of ['twinsay.wasm', 'twinsay.wasm.gz']) await cache.put(file, new Response('not wasm', { headers: { 'Content-Type': 'application/wasm' } }));
         });
         await page.reload();
         await page.waitForFunction(() => window.twinsay && window.twinsay.state === 'running', null, { timeout: 15000 });

@@ -19,6 +19,7 @@ const WEB = path.resolve(__dirname, '..');
 const PAGE = path.join(WEB, 'page');
 const ICONS = path.join(WEB, '..', 'packaging', 'icons');
 const GAME_FILES = ['twinsay.js', 'twinsay.wasm', 'twinsay.data'];
+const COMPRESSED = ['twinsay.wasm', 'twinsay.data'];
 const PAGE_FILES = ['index.html', 'boot.js', 'twinsay.css', 'manifest.webmanifest'];
 const MARKER = '.twinsay-dist';
 const PLACEHOLDER = '@TWINSAY_BUILD_VERSION@';
@@ -88,6 +89,10 @@ function main() {
 
     for (const f of PAGE_FILES) fs.copyFileSync(path.join(PAGE, f), path.join(out, f));
     for (const f of GAME_FILES) fs.copyFileSync(path.join(from, f), path.join(out, f));
+    // The wasm and the package also gzipped beside themselves: the page fetches those where
+    // the browser can unpack them (DecompressionStream), so a host that compresses nothing
+    // still sends a first visit its compressed size. The same bytes each time (no name, no
+    // time in the gzip header), so a build stays reproducible.
     const script = fs.readFileSync(path.join(out, 'twinsay.js'), 'utf8');
     if (PACKAGE_UUID.test(script)) {
         const uuid = packageUuid(fs.readFileSync(path.join(out, 'twinsay.data')));
@@ -97,6 +102,10 @@ function main() {
         if (/^twinsay(-\d+|-maskable-\d+|-touch-\d+)\.png$|^twinsay\.svg$/.test(f)) fs.copyFileSync(path.join(ICONS, f), path.join(out, 'icons', f));
     }
 
+    for (const f of COMPRESSED) {
+        const data = fs.readFileSync(path.join(out, f));
+        fs.writeFileSync(path.join(out, `${f}.gz`), zlib.gzipSync(data, { level: 9, memLevel: 9 }));
+    }
     const files = listFiles(out);
     let version = args.version;
     if (!version) {
