@@ -9,6 +9,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "app/SceneDump.h"
 #include "backends/web/WebPage.h"
 #include "engine/system/Files.h"
 #include "localisation/GameLanguage.h"
@@ -76,6 +77,13 @@ std::string DumpGame() {
     return game ? game->DumpJson() : std::string("null");
 }
 
+// What the page's mirror of the screen reads a few times a second (SceneDump.h: DumpShown).
+std::string DumpShownGame() {
+    if (!game) return "null";
+    return tw::app::DumpShown(game->GetEngine(), game->ScreenSize())
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void BrowserFrame() {
     if (game->Frame()) {
         if (!firstFrameShown) {
@@ -138,7 +146,7 @@ int main(int argc, char** argv) {
         tw::web::NotifyFailed();
         return App::EXIT_STARTUP_FAILED;
     }
-    tw::web::ExposeDump(&DumpGame);
+    tw::web::ExposeDump(&DumpGame, &DumpShownGame);
     emscripten_set_main_loop(&BrowserFrame, 0, false);
     return 0;
 #else

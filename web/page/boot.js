@@ -696,9 +696,10 @@ let mirrorTimer = null;
 let mirrorScene = null;
 let pressId = 1 << 20;
 
+// What the player sees: the game's light dump of it (shown()) where it has one.
 function sceneNow() {
     try {
-        const dump = twinsay.dump && twinsay.dump();
+        const dump = twinsay.shown ? twinsay.shown() : twinsay.dump && twinsay.dump();
         return typeof dump === 'string' ? JSON.parse(dump) : dump;
     } catch (e) {
         return null;

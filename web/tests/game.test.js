@@ -234,7 +234,14 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
             button(s, 'OnBackToMenuButtonPressed') && button(s, 'OnPlayAgainButtonPressed') ? s : null);
         await shot(game, 'summary-pl');
         assert.deepEqual(POLISH.mismatches(summary), []);
-        assert.equal(plainText(find(summary, 'QuickGameSummary/Score/ScoreText').text), `${Math.round((100 * matches) / QUESTIONS_IN_ROUND)}%`);
+        // The score counts up to its value (on a loaded machine it may still be counting when
+        // the buttons are ready).
+        const score = `${Math.round((100 * matches) / QUESTIONS_IN_ROUND)}%`;
+        const counted = await game.waitFor('the score counted up', (s) => {
+            const text = plainText(find(s, 'QuickGameSummary/Score/ScoreText').text);
+            return text === score ? text : null;
+        }, { timeout: 10000 });
+        assert.equal(counted, score);
         const rows = questions.map((q, i) => {
             const text = find(summary, `QuickGameSummary/Rows/Row${i + 1}/Question`);
             return { text: text.text, font: text.components.Text.font };

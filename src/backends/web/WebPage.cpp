@@ -12,6 +12,7 @@ namespace tw::web {
 namespace {
 
 std::string (*sceneDump)() = nullptr;
+std::string (*shownDump)() = nullptr;
 std::string lastDump; // alive until the next call, while the page copies it
 std::vector<bool> visibilityChanges;
 
@@ -100,17 +101,24 @@ void Vibrate(int milliseconds) {
     EM_ASM({ try { navigator.vibrate($0); } catch (e) {} }, milliseconds);
 }
 
-void ExposeDump(std::string (*dump)()) {
+void ExposeDump(std::string (*dump)(), std::string (*shown)()) {
     sceneDump = dump;
+    shownDump = shown;
     EM_ASM({
         window.twinsay = window.twinsay || {};
         window.twinsay.dump = function() { return JSON.parse(UTF8ToString(Module._twinsay_dump())); };
-    });
+        if ($0) window.twinsay.shown = function() { return JSON.parse(UTF8ToString(Module._twinsay_shown())); };
+    }, shown ? 1 : 0);
 }
 
 } // namespace tw::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* twinsay_dump() {
     tw::web::lastDump = tw::web::sceneDump ? tw::web::sceneDump() : std::string("null");
+    return tw::web::lastDump.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twinsay_shown() {
+    tw::web::lastDump = tw::web::shownDump ? tw::web::shownDump() : std::string("null");
     return tw::web::lastDump.c_str();
 }

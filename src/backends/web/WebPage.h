@@ -32,7 +32,8 @@ void Vibrate(int milliseconds);
 // byte-by-byte way through Emscripten's terminal device.
 void SendLogToConsole();
 // Gives the page window.twinsay.dump(), which returns the scene as the desktop's `dump`
-// writes it (parsed), from `dump`. Tests find where to tap with it.
-void ExposeDump(std::string (*dump)());
+// writes it (parsed), from `dump`. Tests find where to tap with it. With `shown`, also
+// window.twinsay.shown(): what a player sees only, for the page's mirror of the screen.
+void ExposeDump(std::string (*dump)(), std::string (*shown)() = nullptr);
 
 } // namespace tw::web
