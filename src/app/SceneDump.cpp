@@ -81,7 +81,53 @@ void DumpObject(const SceneObject* o, const ReferenceFrame& frame, Json& out) {
         DumpObject(o->Child(i), frame, out);
 }
 
+// What DumpShown keeps of an object's components.
+bool ShownComponent(const std::string& name) {
+    return name == "UI_Button" || name == "Text" || name == "UserPreferences";
+}
+
+void DumpShownObject(const SceneObject* o, const ReferenceFrame& frame, Json& out) {
+    if (o->IsDestroying() || !o->ActiveInHierarchy()) return;
+    const float alpha = EffectiveAlpha(o);
+    if (alpha < 0.99f) return; // alpha is the product down the tree: nothing below shows whole
+    Json j;
+    j["path"] = o->Path();
+    j["name"] = o->Name();
+    j["active"] = true;
+    j["alpha"] = Number(alpha);
+    const Rect r = ScreenRect(o);
+    const Vec2 topLeft = frame.ToReference({r.x, r.y});
+    j["rect"] = {{"x", Number(topLeft.x)},
+                 {"y", Number(topLeft.y)},
+                 {"width", Number(r.width / frame.scale)},
+                 {"height", Number(r.height / frame.scale)}};
+    const Text* text = o->GetComponent<Text>();
+    j["text"] = text ? Json(text->text) : Json(nullptr);
+    Json components = Json::object();
+    for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
+        const Component* c = o->ComponentAt(i);
+        const std::string name = c->ClassName();
+        if (!ShownComponent(name) || components.contains(name)) continue;
+        components[name] = Registry::Find(*c) ? Registry::ToJson(*c) : GraphicState(*c);
+    }
+    j["components"] = std::move(components);
+    out.push_back(std::move(j));
+    for (std::size_t i = 0; i < o->ChildCount(); ++i)
+        DumpShownObject(o->Child(i), frame, out);
+}
+
 } // namespace
+
+Json DumpShown(const Engine& engine, Vec2 screenPixels) {
+    const ReferenceFrame frame = ReferenceFrame::For(screenPixels);
+    Json dump;
+    dump["time"] = engine.Time();
+    Json objects = Json::array();
+    for (std::size_t i = 0; i < engine.RootCount(); ++i)
+        DumpShownObject(engine.Root(i), frame, objects);
+    dump["objects"] = std::move(objects);
+    return dump;
+}
 
 Json DumpScene(const Engine& engine, Vec2 screenPixels) {
     const ReferenceFrame frame = ReferenceFrame::For(screenPixels);

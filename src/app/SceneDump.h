@@ -41,4 +41,10 @@ struct ReferenceFrame {
 // same class is listed as "ClassName#2".
 nlohmann::json DumpScene(const Engine& engine, Vec2 screenPixels);
 
+// The same, of what a player sees only, and cheaply enough for the browser page's mirror of the
+// screen a few times a second: active objects shown whole ("alpha" at least 0.99; the others
+// and everything under them are left out), each with its path, name, alpha, rect and text, and
+// of its components only a button's, a text's and the player data's.
+nlohmann::json DumpShown(const Engine& engine, Vec2 screenPixels);
+
 } // namespace tw::app

@@ -9,6 +9,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "app/SceneDump.h"
 #include "backends/web/WebPage.h"
 #include "engine/system/Files.h"
 #include "engine/templates/Template.h"
@@ -34,10 +35,12 @@ int RenameAndPersist(const char* from, const char* to) {
 }
 
 // The page passes at most --language, --region and --data-dir, each with its value (boot.js
-// checks the values). Those are read here by the rules ParseCommandLine reads them by; the
-// browser build links no command-line parser (its set-up, static objects included, was a
-// noticeable part of a phone's start). Anything else (another option, a repeat, a value the
-// rules refuse) is refused as the parser would refuse it: status 2, with what was wrong.
+// drops what these rules refuse). Those are read here by the rules ParseCommandLine reads them
+// by; the browser build links no command-line parser (its set-up, static objects included, was
+// a noticeable part of a phone's start). A --language or --region value the rules refuse comes
+// from the page's address and is dropped, said on standard error, as if it had not been given:
+// no address may stop the game. Anything else (another option, a repeat) is refused as the
+// parser would refuse it: status 2, with what was wrong.
 bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result) {
     tw::app::CommandLineOptions o;
     bool language = false, region = false, dataDir = false;
@@ -48,13 +51,16 @@ bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result
         if (value.empty() || value[0] == '-') return false;
         if (std::strcmp(name, "--language") == 0 && !language) {
             language = true;
-            auto known = tw::app::LanguageFromArgument(value);
-            if (!known) return false;
-            o.language = *known;
+            if (auto known = tw::app::LanguageFromArgument(value))
+                o.language = *known;
+            else
+                std::fprintf(stderr, "twinsay: dropped --language '%s': not a language name or code\n", value.c_str());
         } else if (std::strcmp(name, "--region") == 0 && !region) {
             region = true;
-            if (!tw::app::IsRegionArgument(value)) return false;
-            o.region = value;
+            if (tw::app::IsRegionArgument(value))
+                o.region = value;
+            else
+                std::fprintf(stderr, "twinsay: dropped --region '%s': not a region code\n", value.c_str());
         } else if (std::strcmp(name, "--data-dir") == 0 && !dataDir) {
             dataDir = true;
             o.dataDir = value;
@@ -70,6 +76,13 @@ bool ReadPageArguments(int argc, char** argv, tw::app::CommandLineResult& result
 
 std::string DumpGame() {
     return game ? game->DumpJson() : std::string("null");
+}
+
+// What the page's mirror of the screen reads a few times a second (SceneDump.h: DumpShown).
+std::string DumpShownGame() {
+    if (!game) return "null";
+    return tw::app::DumpShown(game->GetEngine(), game->ScreenSize())
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void BrowserFrame() {
@@ -134,7 +147,7 @@ int main(int argc, char** argv) {
         tw::web::NotifyFailed();
         return App::EXIT_STARTUP_FAILED;
     }
-    tw::web::ExposeDump(&DumpGame);
+    tw::web::ExposeDump(&DumpGame, &DumpShownGame);
     tw::web::ExposeTextFieldDemo([] { tw::Template::Instantiate("TextFieldDemo"); });
     emscripten_set_main_loop(&BrowserFrame, 0, false);
     return 0;

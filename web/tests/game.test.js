@@ -234,11 +234,14 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
             button(s, 'OnBackToMenuButtonPressed') && button(s, 'OnPlayAgainButtonPressed') ? s : null);
         await shot(game, 'summary-pl');
         assert.deepEqual(POLISH.mismatches(summary), []);
-        // The number counts up one a frame, so on a slow or loaded phone it may still be
-        // counting when the buttons come: its end is what the players read.
+        // The score counts up to its value (on a loaded machine it may still be counting when
+        // the buttons are ready).
         const score = `${Math.round((100 * matches) / QUESTIONS_IN_ROUND)}%`;
-        await game.waitFor(`the score counted up to ${score}`, (s) =>
-            plainText(find(s, 'QuickGameSummary/Score/ScoreText').text) === score, { timeout: 10000 });
+        const counted = await game.waitFor('the score counted up', (s) => {
+            const text = plainText(find(s, 'QuickGameSummary/Score/ScoreText').text);
+            return text === score ? text : null;
+        }, { timeout: 10000 });
+        assert.equal(counted, score);
         const rows = questions.map((q, i) => {
             const text = find(summary, `QuickGameSummary/Rows/Row${i + 1}/Question`);
             return { text: text.text, font: text.components.Text.font };
@@ -371,7 +374,9 @@ describe('the browser build on a phone', { skip, concurrency: true }, () => {
             };
             walk(DIST, '/');
             // Not the worker itself (the browser keeps it), nor the assembler's marker file.
-            const expected = built.filter((f) => f !== '/sw.js' && !path.basename(f).startsWith('.')).map((f) => (f === '/index.html' ? '/' : f)).sort();
+            // The wasm and the package only in the form the page fetches here (gzipped).
+            const expected = built.filter((f) => f !== '/sw.js' && !path.basename(f).startsWith('.') && !built.includes(`${f}.gz`))
+                .map((f) => (f === '/index.html' ? '/' : f)).sort();
             assert.deepEqual([...new Set(cached.files)].sort(), expected);
 
             own.offline(true);

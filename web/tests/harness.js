@@ -65,11 +65,17 @@ function findChromium() {
 // Serves `root` on 127.0.0.1 at `port` (0: a free one). `requests` lists what was served
 // (path, status, bytes), for the benchmark's list of fetched files. `offline()` makes every
 // request fail, as a network that has gone; `refused` lists the paths asked for meanwhile.
-function startServer(root, { log = false, port = 0 } = {}) {
+// Hosts that behave otherwise: `types` overrides the Content-Type by extension ({ '.wasm':
+// 'application/octet-stream' }), `headers` adds to every response (a Content-Security-Policy),
+// and `fault(pathname)` (settable later with setFault) answers a request its own way: 404, or
+// 'drop' (the connection cut), or nothing for the usual answer.
+// `bytesPerSecond` sends each body in 16 KB pieces at that pace, as a slow network does.
+function startServer(root, { log = false, port = 0, types = {}, headers: extraHeaders = {}, fault = null, bytesPerSecond = 0 } = {}) {
     const base = fs.realpathSync(root);
     const requests = [];
     const refused = [];
     let down = false;
+    let faultOf = fault;
     const server = http.createServer((req, res) => {
         // Any request target is read as a path on this host ("//" and "//x" included, which
         // the URL parser would take for a host); one that does not read is refused with 400,
@@ -82,6 +88,17 @@ function startServer(root, { log = false, port = 0 } = {}) {
         } catch (e) {
             requests.push({ path: req.url, status: 400, bytes: 0 });
             res.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request');
+            return;
+        }
+        const broken = faultOf ? faultOf(url.pathname) : null;
+        if (broken === 'drop') {
+            refused.push(url.pathname);
+            req.socket.destroy();
+            return;
+        }
+        if (broken === 404) {
+            requests.push({ path: url.pathname, status: 404, bytes: 0 });
+            res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
             return;
         }
         if (down) {
@@ -109,10 +126,12 @@ function startServer(root, { log = false, port = 0 } = {}) {
             }
             // Revalidation as common static hosting does it: always asked, 304 when unchanged.
             const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+            const ext = path.extname(file);
             const headers = {
-                'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
+                'Content-Type': types[ext] || MIME[ext] || 'application/octet-stream',
                 'Cache-Control': 'no-cache',
                 ETag: etag,
+                ...extraHeaders,
             };
             if (req.headers['if-none-match'] === etag) {
                 requests.push({ path: url.pathname, status: 304, bytes: 0, file });
@@ -123,7 +142,19 @@ function startServer(root, { log = false, port = 0 } = {}) {
             if (log) console.log(`serve ${url.pathname} ${st.size}`);
             res.writeHead(200, { ...headers, 'Content-Length': st.size });
             if (req.method === 'HEAD') res.end();
-            else fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
+            else if (bytesPerSecond > 0) {
+                const body = fs.readFileSync(file);
+                const piece = 16 * 1024;
+                let at = 0;
+                const next = () => {
+                    if (res.destroyed) return;
+                    res.write(body.subarray(at, at + piece));
+                    at += piece;
+                    if (at >= body.length) res.end();
+                    else setTimeout(next, (piece / bytesPerSecond) * 1000);
+                };
+                next();
+            } else fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
         });
     });
     return new Promise((resolve, reject) => {
@@ -135,6 +166,7 @@ function startServer(root, { log = false, port = 0 } = {}) {
                 requests,
                 refused,
                 offline(value = true) { down = value; },
+                setFault(f) { faultOf = f; },
                 close: () => new Promise((done) => {
                     server.closeAllConnections();
                     server.close(() => done());

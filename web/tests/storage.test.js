@@ -93,4 +93,60 @@ describe('the player data in the browser', { skip }, () => {
         assert.ok((await dataFolder(third.page))['userPreferences.dat.unreadable-1']);
         await context.close();
     });
+
+    // What a damaged store holds, written into IndexedDB on the site's origin before the game
+    // is loaded: IDBFS's database "/data" (its store FILE_DATA, keyed by path, with an index
+    // "timestamp") at `version`, with `entries` ({ path: { mode, contents } }).
+    async function seed(context, { version = 21, entries = {} }) {
+        const page = await context.newPage();
+        await page.goto(site.server.url + 'icons/twinsay.svg');
+        await page.evaluate(([v, list]) => new Promise((resolve, reject) => {
+            const open = indexedDB.open('/data', v);
+            open.onupgradeneeded = () => {
+                const store = open.result.createObjectStore('FILE_DATA');
+                store.createIndex('timestamp', 'timestamp', { unique: false });
+            };
+            open.onerror = () => reject(open.error);
+            open.onsuccess = () => {
+                const db = open.result;
+                const t = db.transaction('FILE_DATA', 'readwrite');
+                for (const [key, e] of Object.entries(list)) {
+                    const entry = { timestamp: new Date(), mode: e.mode };
+                    if (e.contents !== undefined) entry.contents = new TextEncoder().encode(e.contents);
+                    t.objectStore('FILE_DATA').put(entry, key);
+                }
+                t.oncomplete = () => { db.close(); resolve(); };
+                t.onerror = () => reject(t.error);
+            };
+        }), [version, entries]);
+        await page.close();
+    }
+
+    // Each damage: kept aside as the desktop keeps an unreadable file, a fresh start (the
+    // consent panel), and saves that work (consent given is still given after a reload).
+    for (const [what, store, keptAside] of [
+        ['a record shaped as a folder', { entries: { '/data/userPreferences.dat': { mode: 0o40777 }, '/data/userPreferences.dat/x': { mode: 0o100666, contents: 'x' } } },
+            async (page) => page.evaluate(() => window.Module.FS.isDir(window.Module.FS.stat('/data/userPreferences.dat.unreadable-1').mode))],
+        ['a record of mode 0', { entries: { '/data/userPreferences.dat': { mode: 0, contents: 'old bytes' } } },
+            async (page) => (await dataFolder(page))['userPreferences.dat.unreadable-1'] === btoa('old bytes')],
+        ['a database of a later version', { version: 22, entries: { '/data/userPreferences.dat': { mode: 0o100666, contents: 'later' } } },
+            async (page) => page.evaluate(async () => (await indexedDB.databases()).some((d) => d.name === '/data.unreadable-1'))],
+    ]) {
+        test(`${what} is kept aside, the game starts afresh, and saves work`, async () => {
+            const context = await harness.phoneContext(site.browser);
+            await seed(context, store);
+            const first = await open(context, '?language=pl&region=PL');
+            await first.game.waitFor('the consent panel', (s) => harness.button(s, 'OnAgreeButtonPressed'));
+            assert.equal(await keptAside(first.page), true, `not kept aside:\n${first.game.logs.join('\n')}`);
+            assert.ok(first.game.logs.some((l) => /kept aside/.test(l)), 'the console does not say what was kept aside');
+            await first.game.tapButton('OnAgreeButtonPressed');
+            await first.game.waitFor('the main menu', (s) => !harness.present(s, 'RODO_Info') && harness.button(s, 'OnQuickGameButtonPressed'));
+            await first.game.waitForStored(FILE);
+            await first.page.close();
+            const again = await open(context, '?language=pl&region=PL');
+            const menu = await again.game.waitFor('the main menu', (s) => (s.time >= 0.5 && harness.button(s, 'OnQuickGameButtonPressed') ? s : null));
+            assert.equal(harness.present(menu, 'RODO_Info'), false, 'the consent panel came back');
+            await context.close();
+        });
+    }
 });

@@ -19,9 +19,20 @@ const WEB = path.resolve(__dirname, '..');
 const PAGE = path.join(WEB, 'page');
 const ICONS = path.join(WEB, '..', 'packaging', 'icons');
 const GAME_FILES = ['twinsay.js', 'twinsay.wasm', 'twinsay.data'];
-const PAGE_FILES = ['index.html', 'boot.js', 'manifest.webmanifest'];
+const COMPRESSED = ['twinsay.wasm', 'twinsay.data'];
+const PAGE_FILES = ['index.html', 'boot.js', 'twinsay.css', 'manifest.webmanifest'];
 const MARKER = '.twinsay-dist';
 const PLACEHOLDER = '@TWINSAY_BUILD_VERSION@';
+const HASHES_PLACEHOLDER = "'@TWINSAY_BUILD_HASHES@'";
+// The file packager writes a random id of the assets' package into twinsay.js, so that two
+// links of the same sources differ and every rebuild would look like an update to players.
+// The id only names the package: the page puts one made from the package's bytes in its place.
+const PACKAGE_UUID = /"package_uuid":\s*"[0-9a-fA-F-]{36}"/;
+
+function packageUuid(data) {
+    const h = crypto.createHash('sha256').update(data).digest('hex');
+    return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20, 32)}`;
+}
 
 function fail(message) {
     console.error(`assemble: ${message}`);
@@ -78,10 +89,23 @@ function main() {
 
     for (const f of PAGE_FILES) fs.copyFileSync(path.join(PAGE, f), path.join(out, f));
     for (const f of GAME_FILES) fs.copyFileSync(path.join(from, f), path.join(out, f));
+    // The wasm and the package also gzipped beside themselves: the page fetches those where
+    // the browser can unpack them (DecompressionStream), so a host that compresses nothing
+    // still sends a first visit its compressed size. The same bytes each time (no name, no
+    // time in the gzip header), so a build stays reproducible.
+    const script = fs.readFileSync(path.join(out, 'twinsay.js'), 'utf8');
+    if (PACKAGE_UUID.test(script)) {
+        const uuid = packageUuid(fs.readFileSync(path.join(out, 'twinsay.data')));
+        fs.writeFileSync(path.join(out, 'twinsay.js'), script.replace(PACKAGE_UUID, `"package_uuid":"${uuid}"`));
+    }
     for (const f of fs.readdirSync(ICONS)) {
-        if (/^twinsay(-\d+\.png|\.svg)$/.test(f)) fs.copyFileSync(path.join(ICONS, f), path.join(out, 'icons', f));
+        if (/^twinsay(-\d+|-maskable-\d+|-touch-\d+)\.png$|^twinsay\.svg$/.test(f)) fs.copyFileSync(path.join(ICONS, f), path.join(out, 'icons', f));
     }
 
+    for (const f of COMPRESSED) {
+        const data = fs.readFileSync(path.join(out, f));
+        fs.writeFileSync(path.join(out, `${f}.gz`), zlib.gzipSync(data, { level: 9, memLevel: 9 }));
+    }
     const files = listFiles(out);
     let version = args.version;
     if (!version) {
@@ -93,7 +117,12 @@ function main() {
     }
     const swSource = fs.readFileSync(path.join(PAGE, 'sw.js'), 'utf8');
     if (!swSource.includes(PLACEHOLDER)) fail(`sw.js has no ${PLACEHOLDER}`);
-    fs.writeFileSync(path.join(out, 'sw.js'), swSource.split(PLACEHOLDER).join(version));
+    if (!swSource.includes(HASHES_PLACEHOLDER)) fail(`sw.js has no ${HASHES_PLACEHOLDER}`);
+    // The worker installs a build only when each file it fetches has this hash.
+    const hashes = {};
+    for (const f of files) hashes[f] = crypto.createHash('sha256').update(fs.readFileSync(path.join(out, f))).digest('hex');
+    fs.writeFileSync(path.join(out, 'sw.js'),
+        swSource.split(PLACEHOLDER).join(version).split(HASHES_PLACEHOLDER).join(JSON.stringify(hashes, null, 4)));
 
     const cached = precacheList(swSource).map((f) => (f === './' ? 'index.html' : f));
     const missing = cached.filter((f) => !files.includes(f));

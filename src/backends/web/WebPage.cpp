@@ -15,6 +15,7 @@ namespace {
 
 std::string (*sceneDump)() = nullptr;
 void (*showTextFieldDemo)() = nullptr;
+std::string (*shownDump)() = nullptr;
 std::string lastDump; // alive until the next call, while the page copies it
 std::vector<bool> visibilityChanges;
 
@@ -27,14 +28,16 @@ class ConsoleLogSink : public LogSink {
 public:
     void Write(LogLevel level, std::string_view line) override {
         text.assign("[").append(ToString(level)).append("] ").append(line);
-        // Split at newlines as the terminal device does: one console line each.
+        // Split at newlines as the terminal device does: one console line each, at the
+        // console's level for the line's (info, warn, error) through the page's Module.log.
         EM_ASM(
             {
                 var lines = UTF8ToString($0, $1).split('\n');
-                var out = Module.printErr || console.warn.bind(console);
+                var level = $2 == 0 ? 'info' : $2 == 1 ? 'warn' : 'error';
+                var out = Module.log ? function(l) { Module.log(level, l); } : (Module.printErr || console.warn.bind(console));
                 for (var i = 0; i < lines.length; i++) out(lines[i]);
             },
-            text.c_str(), static_cast<int>(text.size()));
+            text.c_str(), static_cast<int>(text.size()), static_cast<int>(level));
     }
 
 private:
@@ -153,12 +156,14 @@ void Vibrate(int milliseconds) {
     EM_ASM({ try { navigator.vibrate($0); } catch (e) {} }, milliseconds);
 }
 
-void ExposeDump(std::string (*dump)()) {
+void ExposeDump(std::string (*dump)(), std::string (*shown)()) {
     sceneDump = dump;
+    shownDump = shown;
     EM_ASM({
         window.twinsay = window.twinsay || {};
         window.twinsay.dump = function() { return JSON.parse(UTF8ToString(Module._twinsay_dump())); };
-    });
+        if ($0) window.twinsay.shown = function() { return JSON.parse(UTF8ToString(Module._twinsay_shown())); };
+    }, shown ? 1 : 0);
 }
 
 void ExposeTextFieldDemo(void (*show)()) {
@@ -177,5 +182,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinsay_show_text_field_demo() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* twinsay_dump() {
     tw::web::lastDump = tw::web::sceneDump ? tw::web::sceneDump() : std::string("null");
+    return tw::web::lastDump.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twinsay_shown() {
+    tw::web::lastDump = tw::web::shownDump ? tw::web::shownDump() : std::string("null");
     return tw::web::lastDump.c_str();
 }

@@ -42,8 +42,9 @@ void Vibrate(int milliseconds);
 // byte-by-byte way through Emscripten's terminal device.
 void SendLogToConsole();
 // Gives the page window.twinsay.dump(), which returns the scene as the desktop's `dump`
-// writes it (parsed), from `dump`. Tests find where to tap with it.
-void ExposeDump(std::string (*dump)());
+// writes it (parsed), from `dump`. Tests find where to tap with it. With `shown`, also
+// window.twinsay.shown(): what a player sees only, for the page's mirror of the screen.
+void ExposeDump(std::string (*dump)(), std::string (*shown)() = nullptr);
 // Gives the page window.twinsay.showTextFieldDemo(), which calls `show`: the browser tests
 // type into a text field with it before any screen of the game has one.
 void ExposeTextFieldDemo(void (*show)());

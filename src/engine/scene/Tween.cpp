@@ -204,11 +204,11 @@ void TweenStore::StepExact(Engine& engine, std::size_t position, double now) {
 }
 
 void TweenStore::Step(Engine& engine, double now, std::uint64_t frame) {
-    // Tweens started in this frame sit at the end and wait for the next one; so do those that
-    // completions start during this loop.
+    // Tweens started in this frame sit at the end and wait for the next one.
     const std::size_t count = addFrame == static_cast<std::uint32_t>(frame)
                                   ? std::min(firstAddedInAddFrame, cold.size())
                                   : cold.size();
+    const std::size_t before = cold.size();
     if (!(now - base < REBASE_AFTER) || now < base) Rebase(now);
     const float at = static_cast<float>(now - base);
     alignas(16) float values[BLOCK];
@@ -251,6 +251,14 @@ void TweenStore::Step(Engine& engine, double now, std::uint64_t frame) {
             if (call.update) (static_cast<Component*>(target)->*call.update)(values[i]);
         }
     }
+    // A tween that a completion started in this loop began at the completed tween's nominal
+    // end, before `now`: the time since then is its own, so it is stepped in this frame too
+    // (and whatever its completion starts in turn). Frames of any length then show each step of
+    // a chain where its timeline has it, not a frame late. Tweens started at `now` (by an
+    // update, say) still wait for the next frame.
+    for (std::size_t position = before; position < cold.size(); ++position)
+        if (calls[position].alive && cold[position].start < now - Engine::TIME_EPSILON)
+            StepExact(engine, position, now);
     // Recycle the slots of finished and cancelled tweens, keeping the start order.
     if (!anyEnded) return;
     anyEnded = false;

@@ -60,7 +60,8 @@ public:
 
     // Advances every tween started before this frame to `now`. A tween that reaches its end
     // gets its exact end value and then its completion, with the engine's notion of "now" set
-    // to the tween's nominal end, so whatever the completion starts keeps the nominal timeline.
+    // to the tween's nominal end, so whatever the completion starts keeps the nominal timeline;
+    // a tween so started is advanced to `now` in the same frame, with the time left over.
     void Step(Engine& engine, double now, std::uint64_t frame);
 
 private:

@@ -163,6 +163,60 @@ TEST_F(Tweens, ChainOfTwentyLandsInTheFrameItsNominalTotalSays) {
     }
 }
 
+// A fade in, a fade out, and a delayed fade in again, each started by the completion of the
+// one before: an alpha's timeline as the round's question number runs it.
+class Fades : public Component {
+public:
+    float alpha = 0.f;
+    int stage = 0;
+    void Set(float v) { alpha = v; }
+    void Begin() { Tween::Value(this, 0.f, 1.f, 0.3f).SetEase(Ease::Linear).OnUpdate(&Fades::Set).OnComplete(&Fades::Next); }
+    void Next() {
+        if (++stage == 1)
+            Tween::Value(this, 1.f, 0.f, 0.2f).SetEase(Ease::Linear).OnUpdate(&Fades::Set).OnComplete(&Fades::Next);
+        else if (stage == 2)
+            Tween::Value(this, 0.f, 1.f, 0.25f).SetEase(Ease::Linear).Delay(0.1f).OnUpdate(&Fades::Set).OnComplete(&Fades::Next);
+    }
+    // Where the alpha should be at `t` seconds after Begin.
+    static float Ideal(double t) {
+        if (t < 0.3) return static_cast<float>(t / 0.3);
+        if (t < 0.5) return static_cast<float>(1.0 - (t - 0.3) / 0.2);
+        if (t < 0.6) return 0.f;
+        if (t < 0.85) return static_cast<float>((t - 0.6) / 0.25);
+        return 1.f;
+    }
+};
+
+TEST_F(Tweens, AChainShowsItsIdealTimelineOnEveryFrameWhateverTheFrameSteps) {
+    std::mt19937 rng(25);
+    std::uniform_real_distribution<double> dt(0.008, 0.092);
+    std::vector<double> jitter;
+    for (int i = 0; i < 60; ++i)
+        jitter.push_back(dt(rng));
+    const struct {
+        const char* name;
+        std::vector<double> frames;
+    } patterns[] = {
+        // Steps that end one tween just before the next is due, across a whole link, and
+        // across two links in one frame.
+        {"uneven", {0.016, 0.092, 0.030, 0.045, 0.008, 0.070, 0.030, 0.030, 0.092, 0.016, 0.150, 0.030, 0.050, 0.2, 0.05}},
+        {"one long frame over two links", {0.1, 0.55, 0.1, 0.2}},
+        {"browser-like jitter", jitter},
+    };
+    for (const auto& p : patterns) {
+        Engine e;
+        auto* fades = e.CreateObject("number")->AddComponent<Fades>();
+        fades->Begin();
+        const double start = e.Now();
+        for (std::size_t i = 0; i < p.frames.size(); ++i) {
+            e.Frame(p.frames[i]);
+            const double t = e.Time() - start;
+            if (t <= 1e-9) continue; // the frame that started the first tween
+            EXPECT_NEAR(fades->alpha, Fades::Ideal(t), 1e-3f) << p.name << ", frame " << i << " at " << t << " s";
+        }
+    }
+}
+
 TEST_F(Tweens, SteadyStateReusesRecords) {
     Animated* c = Make();
     for (int round = 0; round < 50; ++round) {
