@@ -232,8 +232,9 @@ describe('the browser build where phones and hosts are rough on it', { skip, con
             });
             const shown = await page.evaluate(() => window.shownPercents);
             assert.deepEqual(shown, [...shown].sort((x, y) => x - y), `the bar went back: ${shown}`);
-            // The download shows as it goes (a loaded machine may paint fewer of its steps).
-            assert.ok(shown.filter((v) => v > 0 && v < 90).length >= 3, `too few steps: ${shown}`);
+            // The download shows as it goes. A loaded machine may hand the page its bytes in a
+            // few large reads (one step from 0 to 70 was seen), so one step on the way counts.
+            assert.ok(shown.filter((v) => v > 0 && v < 90).length >= 1, `no step on the way: ${shown}`);
             assert.equal(shown[shown.length - 1], 100);
             await context.close();
         } finally {
