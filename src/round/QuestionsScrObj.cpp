@@ -30,10 +30,7 @@ bool IsBlank(char c) {
 std::string QuestionsScrObj::GetRandomQuestion(std::vector<std::size_t>& askedInRound) const {
     const std::size_t count = questions.size();
     if (count == 0) return {};
-    if (askedInRun.size() != count) {
-        askedInRun.assign(count, false);
-        askedInRunCount = 0;
-    }
+    if (askedInRun.size() != count) askedInRun.assign(count, false);
     std::vector<bool> inRound(count, false);
     std::size_t inRoundCount = 0;
     for (const std::size_t i : askedInRound)
@@ -53,13 +50,7 @@ std::string QuestionsScrObj::GetRandomQuestion(std::vector<std::size_t>& askedIn
     for (std::size_t i = 0; i < count; ++i)
         if (!inRound[i] && !askedInRun[i]) ++candidates;
     if (candidates == 0) {
-        std::fill(askedInRun.begin(), askedInRun.end(), false);
-        askedInRunCount = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            if (inRound[i]) {
-                askedInRun[i] = true;
-                ++askedInRunCount;
-            }
+        askedInRun = inRound;
         candidates = count - inRoundCount;
     }
     // The n-th candidate, uniformly: one draw from the shared generator, as before.
@@ -68,22 +59,11 @@ std::string QuestionsScrObj::GetRandomQuestion(std::vector<std::size_t>& askedIn
         if (inRound[i] || askedInRun[i]) continue;
         if (n-- == 0) {
             askedInRun[i] = true;
-            ++askedInRunCount;
             askedInRound.push_back(i);
             return questions[i];
         }
     }
     return {}; // not reached: there was a candidate
-}
-
-void QuestionsScrObj::ForgetAskedInRun() const {
-    askedInRun.assign(questions.size(), false);
-    askedInRunCount = 0;
-}
-
-void QuestionsScrObj::ForgetAskedInRunForAll() {
-    for (const auto& [name, bank] : BankCache().banks)
-        bank->ForgetAskedInRun();
 }
 
 std::shared_ptr<const QuestionsScrObj> QuestionsScrObj::Parse(std::string_view text, std::string_view origin,

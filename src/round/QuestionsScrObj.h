@@ -34,11 +34,6 @@ public:
     // banks never are).
     std::string GetRandomQuestion(std::vector<std::size_t>& askedInRound) const;
 
-    // How many of the bank's questions this run has asked since it last went through them all.
-    std::size_t AskedInRun() const { return askedInRunCount; }
-    // Forgets what this run asked, as a new run of the game starts without it.
-    void ForgetAskedInRun() const;
-
     // The resource path the bank was loaded from.
     const std::string& Path() const { return path; }
 
@@ -50,14 +45,11 @@ public:
     static std::shared_ptr<const QuestionsScrObj> Parse(std::string_view text, std::string_view origin,
                                                         std::string& error);
     static void ClearCache();
-    // Every cached bank forgets what this run asked (tests that play several runs).
-    static void ForgetAskedInRunForAll();
 
 private:
     std::string path;
     // The run's memory of what it asked (main thread only, like every draw).
     mutable std::vector<bool> askedInRun;
-    mutable std::size_t askedInRunCount = 0;
 };
 
 using QuestionBank = std::shared_ptr<const QuestionsScrObj>;
